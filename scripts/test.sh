@@ -22,8 +22,10 @@ build_and_test() {
 step "plain build and C++ tests" build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# fontconfig keeps its parsed configuration until exit; see tests/lsan.supp.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 step "sanitizer build and C++ tests" build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON -DTESSALY_BENCH=OFF
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 if [ -d tests/browser ]; then
   step "browser tests" env TESSALY_BIN="$PWD/build/tessaly" node --test --test-concurrency=1 tests/browser/
 fi
