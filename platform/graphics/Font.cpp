@@ -1,5 +1,6 @@
 #include "platform/graphics/Font.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace graphics {
@@ -12,8 +13,8 @@ void TFont::Assign(const TFont& source) { *this = source; }
 
 double TFont::PixelSize() const {
   const int size = size_ == 0 ? DefaultSize : size_;
-  if (size < 0) return std::abs(static_cast<double>(size));
-  return size * ScreenDpi / PointsPerInch;
+  const double pixels = size < 0 ? std::abs(static_cast<double>(size)) : size * ScreenDpi / PointsPerInch;
+  return std::min(pixels, MaxPixelSize);
 }
 
 }  // namespace graphics

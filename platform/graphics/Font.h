@@ -12,6 +12,8 @@ namespace graphics {
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // A set of TFontStyle bits.
 using TFontStyles = std::uint8_t;
+constexpr TFontStyles operator|(TFontStyle a, TFontStyle b) { return static_cast<TFontStyles>(+a | +b); }
+constexpr TFontStyles operator|(TFontStyles a, TFontStyle b) { return static_cast<TFontStyles>(a | +b); }
 
 constexpr int DEFAULT_CHARSET = 1;
 
@@ -19,12 +21,15 @@ class TFont {
 public:
   static constexpr const char16_t* DefaultName = u"DejaVu Sans";
   static constexpr int DefaultSize = 8;  // points at 96 dpi
+  // Keeps an absurd size from asking the rasteriser for glyphs of gigabytes.
+  static constexpr double MaxPixelSize = 1000.0;
 
   TFont() = default;
 
   const std::u16string& Name() const { return name_; }
   void SetName(std::u16string name) { name_ = std::move(name); }
-  // Points at 96 dpi; a negative size is a height in pixels, 0 gives the default size.
+  // Points at 96 dpi; a negative size is a height in pixels, 0 gives the default size. Text is laid
+  // out at most MaxPixelSize pixels high.
   int Size() const { return size_; }
   void SetSize(int points) { size_ = points; }
   TFontStyles Style() const { return style_; }

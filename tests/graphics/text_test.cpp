@@ -179,6 +179,49 @@ TEST(CanvasText, FontSetFromAnotherFontAndBackIsTheSame) {
   EXPECT_EQ(canvas.TextWidth(u"Comment"), keptWidth);
 }
 
+TEST(CanvasText, OddFontsAndTextsDrawInsideTheCell) {
+  struct Case {
+    const char* name;
+    std::u16string face;
+    int size;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"huge size", u"DejaVu Sans", INT_MAX, u"W"},
+      {"most negative size", u"DejaVu Sans", INT_MIN, u"W"},
+      {"size 0 is the default", u"DejaVu Sans", 0, u"W"},
+      {"pixel height", u"DejaVu Sans", -30, u"W"},
+      {"unknown face", u"No Such Face 123", 8, u"W"},
+      {"empty face", u"", 8, u"W"},
+      {"lone surrogate", u"DejaVu Sans", 8, std::u16string(u"a\xD800" u"z")},
+      {"control characters", u"DejaVu Sans", 8, std::u16string(u"a\0\t\r\nz", 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture picture(300, 300, White);
+    TCanvas& canvas = picture.bitmap.Canvas();
+    canvas.Font().SetName(c.face);
+    canvas.Font().SetSize(c.size);
+    const int width = canvas.TextWidth(c.text);
+    const int height = canvas.TextHeight(c.text);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_LE(height, 1300);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.TextOut(3, 4, c.text);
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (x < 3 || y < 4 || x >= 3 + width || y >= 4 + height) {
+          ASSERT_EQ(picture.bitmap.Pixel(x, y), White) << x << "," << y;
+        }
+  }
+  TFont font;
+  font.SetSize(-30);
+  EXPECT_EQ(font.PixelSize(), 30.0);
+  font.SetSize(0);
+  EXPECT_EQ(font.PixelSize(), TFont().PixelSize());
+}
+
 TEST(CanvasText, ManyThreadsDrawTheSamePixels) {
   constexpr int Threads = 6;
   std::vector<std::vector<std::uint32_t>> results(Threads);
