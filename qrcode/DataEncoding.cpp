@@ -113,6 +113,7 @@ std::int32_t TQRCode::qrGetSourceRegion(const std::uint8_t* src, std::int32_t le
   const std::uint8_t* p = src;
   std::int32_t left = len;
   const std::int8_t cclass = CharClassOf(p, left);
+  if (cclass < 0) return 0;
   std::int32_t n = 0;
   for (;;) {
     while (left > 0 && CharClassOf(p, left) == cclass) {
@@ -208,7 +209,7 @@ std::int32_t TQRCode::qrEncodeDataWordA() {
   const std::uint8_t* p = source;
   const std::uint8_t* end = source + srclen;
   std::int32_t n = qrGetSourceRegion(p, srclen, mode);
-  while (n > 0) {
+  while (n > 0 && mode >= 0) {
     if (qrGetEncodedLength(mode, n) > qrRemainedDataBits()) return -1;
     qrAddDataBits(4, modeid[mode]);
     qrAddDataBits(vertable[FVersion].nlen[mode], static_cast<std::uint32_t>(mode == QR_EM_KANJI ? n / 2 : n));

@@ -166,46 +166,56 @@ void TQRCode::qrSetMaskPattern(std::int32_t mask) {
 
 std::int32_t TQRCode::qrEvaluateMaskPattern() const {
   const std::int32_t dim = vertable[FVersion].dimension;
-  std::int32_t penalty = 0;
+
+  // The colours (1 = dark) of every row and every column, each with a light module beyond both
+  // ends, so that the edge counts as light and the loops below need no branches.
+  std::uint8_t rows[QR_DIM_MAX][QR_DIM_MAX + 2];
+  std::uint8_t cols[QR_DIM_MAX][QR_DIM_MAX + 2];
   std::int32_t dark = 0;
-
-  // N1 (runs of five or more) and N3 (1:1:3:1:1 with one light module or the edge on each side),
-  // over every row (pass 0) and every column (pass 1).
-  constexpr unsigned FinderLike = 0b1011101;
-  for (int pass = 0; pass < 2; ++pass)
-    for (std::int32_t a = 0; a < dim; ++a) {
-      std::int32_t run = 0;
-      bool last = false;
-      unsigned window = 0;
-      for (std::int32_t b = 0; b < dim; ++b) {
-        const bool black = (pass == 0 ? symbol[a][b] : symbol[b][a]) & QR_MM_BLACK;
-        if (pass == 0 && black) ++dark;
-        if (b > 0 && black == last) {
-          ++run;
-        } else {
-          if (run >= 5) penalty += 3 + (run - 5);
-          run = 1;
-          last = black;
-        }
-        window = ((window << 1) | (black ? 1u : 0u)) & 0x7Fu;
-        if (b >= 6 && window == FinderLike) {
-          const std::int32_t m = b - 6;
-          const bool before = m == 0 || !((pass == 0 ? symbol[a][m - 1] : symbol[m - 1][a]) & QR_MM_BLACK);
-          const bool after = m + 7 == dim || !((pass == 0 ? symbol[a][m + 7] : symbol[m + 7][a]) & QR_MM_BLACK);
-          if (before && after) penalty += 40;
-        }
-      }
-      if (run >= 5) penalty += 3 + (run - 5);
+  for (std::int32_t i = 0; i < dim; ++i) {
+    rows[i][0] = rows[i][dim + 1] = 0;
+    cols[i][0] = cols[i][dim + 1] = 0;
+  }
+  for (std::int32_t i = 0; i < dim; ++i)
+    for (std::int32_t j = 0; j < dim; ++j) {
+      const auto b = static_cast<std::uint8_t>((symbol[i][j] & QR_MM_BLACK) >> 1);
+      rows[i][j + 1] = b;
+      cols[j][i + 1] = b;
+      dark += b;
     }
 
-  // N2: every 2 x 2 block of one colour.
-  for (std::int32_t i = 0; i + 1 < dim; ++i)
-    for (std::int32_t j = 0; j + 1 < dim; ++j) {
-      const int c = symbol[i][j] & QR_MM_BLACK;
-      if ((symbol[i][j + 1] & QR_MM_BLACK) == c && (symbol[i + 1][j] & QR_MM_BLACK) == c &&
-          (symbol[i + 1][j + 1] & QR_MM_BLACK) == c)
-        penalty += 3;
+  std::int32_t penalty = 0;
+
+  // N1: a run of L >= 5 modules of one colour scores 3 + (L - 5), that is one point for each of
+  // its modules from the fifth on and two more at the fifth.
+  // N3: dark, light, dark x 3, light, dark with one light module (or the edge) on each side: the
+  // nine modules 0 1011101 0.
+  constexpr unsigned FinderLike = 0b010111010;
+  const auto scanLine = [dim](const std::uint8_t* c) {
+    std::int32_t score = 0;
+    std::int32_t same = 0;  // modules before this one in its run
+    unsigned window = 0;
+    for (std::int32_t k = 1; k <= dim; ++k) {
+      same = (same + 1) * (c[k] == c[k - 1] && k > 1);
+      score += (same >= 4) + 2 * (same == 4);
+      window = ((window << 1) | c[k]) & 0x1FFu;
+      score += 40 * (window == FinderLike);
     }
+    window = ((window << 1) | c[dim + 1]) & 0x1FFu;
+    score += 40 * (window == FinderLike);
+    return score;
+  };
+  for (std::int32_t a = 0; a < dim; ++a) penalty += scanLine(rows[a]) + scanLine(cols[a]);
+
+  // N2: every 2 x 2 block of one colour scores 3.
+  for (std::int32_t i = 0; i + 1 < dim; ++i) {
+    const std::uint8_t* r0 = rows[i] + 1;
+    const std::uint8_t* r1 = rows[i + 1] + 1;
+    std::int32_t blocks = 0;
+    for (std::int32_t j = 0; j + 1 < dim; ++j)
+      blocks += (r0[j] == r0[j + 1]) & (r0[j] == r1[j]) & (r0[j] == r1[j + 1]);
+    penalty += 3 * blocks;
+  }
 
   // N4: the dark share, truncated to a whole percent before its distance from 50 is taken.
   const std::int32_t k = std::abs((dark * 100) / (dim * dim) - 50);
