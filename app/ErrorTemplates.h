@@ -1,0 +1,6 @@
+#pragma once
+// The server's three stored error pages (Portuguese), each with the placeholder "[###message###]".
+
+#include "platform/web/ServerMessages.h"
+
+web::TServerMessages StoredServerMessages();

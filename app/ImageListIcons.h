@@ -1,0 +1,8 @@
+#pragma once
+// The two 16 x 16 icons of the main form's image list, drawn here and encoded as PNG with alpha:
+// 0, a blue disc with a white paper plane (the messenger); 1, a round blue web icon bearing "www".
+
+#include <string>
+#include <vector>
+
+const std::vector<std::string>& ImageListIcons();

@@ -1,0 +1,48 @@
+#pragma once
+// Unit Main: the main form that every session shows as its page, with its handlers.
+
+#include <string>
+
+#include "platform/web/Button.h"
+#include "platform/web/Edit.h"
+#include "platform/web/Form.h"
+#include "platform/web/HtmlFrame.h"
+#include "platform/web/Image.h"
+#include "platform/web/ImageList.h"
+#include "platform/web/ListBox.h"
+#include "platform/web/Panels.h"
+#include "platform/web/Timer.h"
+
+class TMainForm : public web::TUniForm {
+public:
+  TMainForm();
+
+  // The controls of the stored layout; the form owns them.
+  web::TUniContainerPanel* UniContainerPanel1 = nullptr;
+  web::TUniButton* Close = nullptr;
+  web::TUniContainerPanel* UniContainerPanel2 = nullptr;
+  web::TUniButton* btnTelegram = nullptr;
+  web::TUniButton* btnWebsite = nullptr;
+  web::TUniNativeImageList* imgList = nullptr;
+  web::TUniSimplePanel* UniSimplePanel1 = nullptr;
+  web::TUniPanel* UniPanel1 = nullptr;
+  web::TUniHTMLFrame* ChatRoom = nullptr;
+  web::TUniListBox* lsRoomList = nullptr;
+  web::TUniEdit* edRoom = nullptr;
+  web::TUniButton* Create = nullptr;
+  web::TUniTimer* UniTimer1 = nullptr;
+  web::TUniContainerPanel* UniContainerPanel3 = nullptr;
+  web::TUniImage* QrCodeImage = nullptr;
+  web::TUniEdit* edRoomAddress = nullptr;
+  web::TUniButton* BtnCopyConferenceaddress = nullptr;
+
+  // The room (before URL encoding) whose conference this session's frame shows.
+  std::u16string ActualRoom;
+
+  void UniFormShow(web::TComponent* Sender);
+  void UniTimer1Timer(web::TComponent* Sender);
+  void lsRoomListClick(web::TComponent* Sender);
+};
+
+// The current session's main form, made when the session has none.
+TMainForm* MainForm();

@@ -1,0 +1,15 @@
+#include "app/MainModule.h"
+
+#include "platform/web/CurrentSession.h"
+#include "platform/web/Registry.h"
+
+TUniMainModule::TUniMainModule() { TouchTheme = u"material"; }
+
+TUniMainModule* UniMainModule() {
+  web::TUniGUISession* application = web::UniApplication();
+  return application ? static_cast<TUniMainModule*>(application->UniMainModule()) : nullptr;
+}
+
+namespace {
+const bool registered = (web::RegisterMainModuleClass<TUniMainModule>(), true);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// TUniControl: a control of a form. The form owns it (and its children through the form); the
+// session's request thread is the only one that touches it. A control reports its browser-visible
+// state as JSON; what changed since the last response is found by comparing with what was sent.
+
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/web/Component.h"
+
+namespace web {
+
+class TUniForm;
+
+using TColor = std::uint32_t;  // 0x00BBGGRR
+inline constexpr TColor clNone = 0xFF000000;  // no colour of its own: the style sheet's
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clBtnFace = 0xF0F0F0;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// "#RRGGBB" of a 0x00BBGGRR colour.
+std::string CssColor(TColor color);
+
+class TUniControl : public TComponent {
+public:
+  TUniControl(std::string name, TUniForm* form, TUniControl* parent);
+
+  TUniForm* Form() const { return form_; }
+  TUniControl* Parent() const { return parent_; }
+
+  // Geometry as designed: left, top, width, height in pixels within the parent.
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align) { align_ = align; }
+  void SetBounds(int left, int top, int width, int height);
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible) { visible_ = visible; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int order) { tabOrder_ = order; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  const std::u16string& Hint() const { return hint_; }
+  void SetHint(std::u16string hint) { hint_ = std::move(hint); }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool show) { showHint_ = show; }
+
+  // Puts the browser's input focus into this control with the response.
+  void SetFocus();
+
+  // Events: the layout binds a handler to an event name ("OnClick"); the browser may send only the
+  // events the control knows.
+  void Bind(const std::string& event, TNotifyEvent handler) { events_[event] = std::move(handler); }
+  bool HasHandler(const std::string& event) const { return events_.count(event) != 0; }
+  virtual bool Knows(std::string_view event) const;
+  // Runs the event's handler, if any.
+  virtual void Fire(const std::string& event);
+
+  // The browser sent a value for this control; a control that takes none ignores it.
+  virtual void ApplyBrowserValue(const boost::json::value&) {}
+
+  // The control's whole description for a new page; it counts as sent.
+  boost::json::object Describe();
+  // The properties that changed since they were last sent (empty when none); they count as sent.
+  boost::json::object TakeChanges();
+
+protected:
+  // The browser's kind of element: "edit", "button", ...
+  virtual const char* Kind() const = 0;
+  // Every property the browser shows; each control adds its own to the common ones.
+  virtual void WriteState(boost::json::object& state) const;
+  // Records that the browser already holds this value (it sent it itself).
+  void MarkSent(std::string_view key, boost::json::value value) { sent_[key] = std::move(value); }
+  boost::json::array BoundEvents() const;
+
+private:
+  TUniForm* form_;
+  TUniControl* parent_;
+  TAlign align_ = alNone;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true, enabled_ = true, showHint_ = false;
+  int tabOrder_ = -1;
+  TColor color_ = clNone;
+  std::u16string hint_;
+  std::map<std::string, TNotifyEvent> events_;
+  boost::json::object sent_;
+};
+
+// UTF-8 JSON string of a UTF-16 text.
+boost::json::string JsonText(std::u16string_view text);
+
+}  // namespace web

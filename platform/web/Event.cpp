@@ -1,0 +1,98 @@
+#include "platform/web/Event.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/web/CurrentSession.h"
+#include "platform/web/Form.h"
+#include "platform/web/Session.h"
+
+namespace web {
+
+namespace json = boost::json;
+
+namespace {
+
+const json::string* StringField(const json::object& object, std::string_view key) {
+  const json::value* value = object.if_contains(key);
+  return value && value->is_string() ? &value->get_string() : nullptr;
+}
+
+HttpResponse JsonResponse(int status, const json::value& body) {
+  return HttpResponse{status, "application/json; charset=utf-8", json::serialize(body), {}};
+}
+
+HttpResponse HtmlPage(std::string page) { return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}}; }
+
+}  // namespace
+
+std::optional<Event> DecodeEvent(std::string_view body) {
+  json::error_code ec;
+  json::value parsed = json::parse(body, ec);
+  if (ec || !parsed.is_object()) return std::nullopt;
+  const json::object& object = parsed.get_object();
+  Event event;
+  const json::string* session = StringField(object, "session");
+  const json::string* control = StringField(object, "control");
+  const json::string* name = StringField(object, "event");
+  const json::value* seq = object.if_contains("seq");
+  if (!session || !name || !seq || !seq->is_int64() || seq->get_int64() < 1) return std::nullopt;
+  event.session = std::string(*session);
+  event.seq = static_cast<std::uint64_t>(seq->get_int64());
+  event.name = std::string(*name);
+  if (control) event.control = std::string(*control);
+  if (const json::value* values = object.if_contains("values")) {
+    if (!values->is_object()) return std::nullopt;
+    for (const auto& [key, value] : values->get_object()) event.values.emplace_back(std::string(key), value);
+  }
+  if (event.name == "OnDialog") {
+    const json::value* dialog = object.if_contains("dialog");
+    const json::value* result = object.if_contains("result");
+    if (!dialog || !dialog->is_int64() || !result || !result->is_int64()) return std::nullopt;
+    event.dialog = dialog->get_int64();
+    event.result = static_cast<int>(result->get_int64());
+  }
+  return event;
+}
+
+json::array CollectChanges(TUniGUISession& session) {
+  json::array changes;
+  if (TUniForm* form = session.MainForm()) changes = form->TakeChanges();
+  for (auto& command : session.TakeOutbox()) changes.push_back(std::move(command));
+  return changes;
+}
+
+HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
+  SessionScope scope(&session);
+  TUniForm* form = session.MainForm();
+  if (!form) {
+    const TServerMessages& messages = session.Messages();
+    return HtmlPage(FillTemplate(messages.ExceptionTemplate,
+                                 messages.InvalidSessionMessage + u" ( Session is not initialized. )"));
+  }
+  json::object body;
+  try {
+    for (const auto& [name, value] : event.values)
+      if (TUniControl* control = form->FindControl(name)) control->ApplyBrowserValue(value);
+
+    if (event.name == "OnDialog") {
+      session.AnswerDialog(event.dialog, event.result);
+    } else if (TUniControl* control = form->FindControl(event.control);
+               control && control->Visible() && control->Enabled() && control->Knows(event.name)) {
+      control->Fire(event.name);
+    }
+  } catch (const std::exception& e) {
+    // The handler's work so far still goes to the browser, and the user learns that it failed.
+    std::fprintf(stderr, "handler of %s.%s failed: %s\n", event.control.c_str(), event.name.c_str(), e.what());
+    body["error"] = "The server could not complete this action.";
+  }
+  if (form->Closed()) {
+    const TServerMessages messages = session.Messages();
+    session.End();
+    return HtmlPage(FillTemplate(messages.TerminateTemplate, messages.TerminateMessage));
+  }
+  body["changes"] = CollectChanges(session);
+  return JsonResponse(200, body);
+}
+
+}  // namespace web

@@ -1,0 +1,51 @@
+#pragma once
+// EventSequencer: runs one session's events one at a time in the order the browser numbered them
+// (1, 2, 3, ...), whichever connection and thread they arrive on. An event that arrives ahead of its
+// predecessor waits, without holding a thread; a retried event gets the answer already given.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/web/Http.h"
+
+namespace web {
+
+class EventSequencer {
+public:
+  using Clock = std::chrono::steady_clock;
+  using Job = std::function<HttpResponse()>;
+  using Reply = std::function<void(HttpResponse)>;
+
+  // Runs the job when seq is the next number, and then every waiting job that follows. The number
+  // answered last gets that answer again without running; an older one, one waiting already, or
+  // one beyond the waiting limit gets 409. Reply is called exactly once, outside the lock.
+  void Submit(std::uint64_t seq, Job job, Reply reply, Clock::time_point now = Clock::now());
+
+  // Answers 409 to the events that waited longer than the limit for their predecessor.
+  void ExpireParked(Clock::time_point now);
+
+  // Runs f while no event of the session runs.
+  template <class F>
+  void Locked(F&& f) {
+    std::lock_guard lock(mutex_);
+    f();
+  }
+
+private:
+  struct Parked {
+    Job job;
+    Reply reply;
+    Clock::time_point since;
+  };
+  HttpResponse Run(Job& job);
+
+  std::mutex mutex_;
+  std::uint64_t last_ = 0;
+  HttpResponse lastResponse_;
+  std::map<std::uint64_t, Parked> parked_;
+};
+
+}  // namespace web

@@ -1,0 +1,45 @@
+#pragma once
+// HttpServer: asynchronous HTTP/1.1 on Boost.Beast, run by a small pool of threads. It listens on
+// every local address of its port and hands each request to the router. An idle keep-alive
+// connection costs a socket and a buffer, no thread.
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+namespace web {
+
+class Router;
+class SessionManager;
+
+class HttpServer {
+public:
+  HttpServer(Router& router, SessionManager& sessions);
+  ~HttpServer();
+
+  // Binds and starts listening; throws boost::system::system_error when the port cannot be used.
+  void Listen(std::uint16_t port);
+  // Starts the pool; the idle-session reaper runs on it too.
+  void Start(unsigned threads);
+  // Stops listening and serving; joins the pool. Open connections are closed.
+  void Stop();
+
+private:
+  void startAccept();
+  void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+  void startReap();
+
+  Router& router_;
+  SessionManager& sessions_;
+  boost::asio::io_context ioc_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer reaper_;
+  std::vector<std::thread> pool_;
+};
+
+}  // namespace web

@@ -1,0 +1,24 @@
+#include "platform/web/Image.h"
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/web/Form.h"
+#include "platform/web/Session.h"
+
+namespace web {
+
+void TImagePicture::Assign(const graphics::TGraphic* graphic) {
+  picture_.Assign(graphic);
+  std::string jpeg;
+  if (const auto* bitmap = dynamic_cast<const graphics::TBitmap*>(picture_.Graphic())) jpeg = graphics::SaveJpeg(*bitmap);
+  TUniForm* form = image_.Form();
+  image_.address_ = form ? form->Session().Images().Publish(image_.Name(), std::move(jpeg)) : std::string();
+}
+
+void TUniImage::WriteState(boost::json::object& state) const {
+  TUniControl::WriteState(state);
+  state["center"] = center_;
+  state["src"] = address_.empty() ? boost::json::value(nullptr) : boost::json::value(address_);
+}
+
+}  // namespace web

@@ -1,0 +1,21 @@
+#include "platform/web/MainModule.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/web/CurrentSession.h"
+
+namespace web {
+
+namespace {
+
+TUniGUISession& CurrentSessionOrThrow() {
+  TUniGUISession* session = UniSession();
+  if (!session) throw rtl::Exception(std::string("A main module needs the session of the current request"));
+  return *session;
+}
+
+}  // namespace
+
+TUniGUIMainModule::TUniGUIMainModule()
+    : TComponent("UniMainModule"), ServerMessages(CurrentSessionOrThrow().Messages()), session_(*UniSession()) {}
+
+}  // namespace web

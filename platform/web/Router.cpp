@@ -1,0 +1,102 @@
+#include "platform/web/Router.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/web/Event.h"
+#include "platform/web/Form.h"
+#include "platform/web/Session.h"
+#include "platform/web/SessionManager.h"
+
+namespace web {
+
+namespace json = boost::json;
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The answer for an id the server does not know (never was, or ended for idleness): the page
+// offers a reload.
+HttpResponse UnknownSession() { return HttpResponse::Text(410, "Session expired"); }
+
+std::string ServerTiming(std::chrono::steady_clock::duration spent) {
+  char text[48];
+  std::snprintf(text, sizeof text, "app;dur=%.3f", std::chrono::duration<double, std::milli>(spent).count());
+  return text;
+}
+
+}  // namespace
+
+Router::Router(SessionManager& sessions, StaticFiles files, PageSettings page)
+    : sessions_(sessions), files_(std::move(files)), page_(std::move(page)) {}
+
+void Router::Handle(const HttpRequest& request, Reply reply) {
+  std::string_view path = request.target;
+  path = path.substr(0, path.find('?'));
+  const bool get = request.method == "GET";
+  if (path == "/event") {
+    if (request.method != "POST") return reply(HttpResponse::Text(405, "Method not allowed"));
+    return PostEvent(request, std::move(reply));
+  }
+  if (!get) return reply(HttpResponse::Text(405, "Method not allowed"));
+  if (path == "/") return reply(NewPage());
+  if (StartsWith(path, "/files/")) return reply(files_.Serve(path.substr(7)));
+  if (StartsWith(path, "/image/")) return reply(Image(path.substr(7)));
+  if (path == "/runtime/runtime.js") return reply(HttpResponse{200, "text/javascript; charset=utf-8", std::string(RuntimeScript()), {}});
+  if (path == "/runtime/runtime.css") return reply(HttpResponse{200, "text/css; charset=utf-8", std::string(RuntimeStyle()), {}});
+  reply(HttpResponse::Text(404, "Not found"));
+}
+
+HttpResponse Router::NewPage() {
+  const auto session = sessions_.Create();
+  if (!session) return HttpResponse::Text(503, "The server is full; try again later.");
+  json::object boot;
+  std::u16string title;
+  session->Sequencer().Locked([&] {
+    TUniForm* form = session->MainForm();
+    boot["session"] = session->Id();
+    boot["form"] = form->Describe();
+    boot["changes"] = CollectChanges(*session);
+    title = form->Caption();
+  });
+  return HttpResponse{200, "text/html; charset=utf-8", RenderPage(page_, title, std::move(boot)), {}};
+}
+
+void Router::PostEvent(const HttpRequest& request, Reply reply) {
+  auto event = DecodeEvent(request.body);
+  if (!event) return reply(HttpResponse::Text(400, "Malformed event"));
+  auto session = sessions_.Find(event->session);
+  if (!session) return reply(UnknownSession());
+  session->Touch();
+  const std::uint64_t seq = event->seq;
+  // A plain pointer: a job runs only inside Submit on this session, whose caller holds it; a
+  // waiting job that held the session would keep it alive through its own sequencer.
+  auto job = [target = session.get(), event = std::move(*event)] {
+    const auto started = std::chrono::steady_clock::now();
+    HttpResponse response = RunEvent(*target, event);
+    response.headers.emplace_back("Server-Timing", ServerTiming(std::chrono::steady_clock::now() - started));
+    return response;
+  };
+  session->Sequencer().Submit(seq, std::move(job), std::move(reply));
+}
+
+// rest: "<session>/<control>/<version>.jpg"
+HttpResponse Router::Image(std::string_view rest) {
+  const size_t first = rest.find('/');
+  const size_t second = first == std::string_view::npos ? first : rest.find('/', first + 1);
+  if (second == std::string_view::npos || rest.size() < second + 5 || rest.substr(rest.size() - 4) != ".jpg")
+    return HttpResponse::Text(404, "Not found");
+  const auto session = sessions_.Find(rest.substr(0, first));
+  const std::string control(rest.substr(first + 1, second - first - 1));
+  const std::string_view digits = rest.substr(second + 1, rest.size() - 4 - second - 1);
+  std::uint64_t version = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
+  if (!session || ec != std::errc() || end != digits.data() + digits.size()) return HttpResponse::Text(404, "Not found");
+  const auto jpeg = session->Images().Find(control, version);
+  if (!jpeg) return HttpResponse::Text(404, "Not found");
+  return HttpResponse{200, "image/jpeg", *jpeg, {{"Cache-Control", "private, max-age=3600"}}};
+}
+
+}  // namespace web

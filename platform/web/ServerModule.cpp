@@ -1,0 +1,103 @@
+#include "platform/web/ServerModule.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "platform/rtl/UString.h"
+#include "platform/web/CommandLine.h"
+#include "platform/web/HttpServer.h"
+#include "platform/web/Limits.h"
+#include "platform/web/Router.h"
+#include "platform/web/SessionManager.h"
+
+namespace web {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<TUniGUIServerModule*> instance{nullptr};
+
+fs::path ExecutableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : exe.parent_path();
+}
+
+fs::path FolderBesideExecutable(const fs::path& start, std::u16string_view setting) {
+  std::string relative = rtl::Utf16ToUtf8(setting);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  return start / relative;
+}
+
+}  // namespace
+
+// Declared in the order they are made; Shutdown takes them down in reverse.
+struct TUniGUIServerModule::Runtime {
+  std::unique_ptr<SessionManager> sessions;
+  std::unique_ptr<Router> router;
+  std::unique_ptr<HttpServer> server;
+};
+
+TUniGUIServerModule* UniGUIServerInstance() { return instance.load(); }
+
+TUniGUIServerModule::TUniGUIServerModule() : TComponent("UniServerModule"), runtime_(std::make_unique<Runtime>()) {}
+
+TUniGUIServerModule::~TUniGUIServerModule() {
+  // The derived module's OnDestroy handler is gone by now; Shutdown ran it, or it never started.
+  runtime_->server.reset();
+  runtime_->sessions.reset();
+  TUniGUIServerModule* self = this;
+  instance.compare_exchange_strong(self, nullptr);
+}
+
+void TUniGUIServerModule::InitServerModule(TUniGUIServerModule* module) {
+  instance.store(module);
+  startPath_ = ExecutableFolder();
+}
+
+std::uint16_t TUniGUIServerModule::GetTcpPort() const {
+  return portOverride_ ? *portOverride_ : static_cast<std::uint16_t>(Port);
+}
+
+SessionManager* TUniGUIServerModule::Sessions() const { return runtime_->sessions.get(); }
+
+void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
+  portOverride_ = PortOverride(ParseCommandLine(arguments));
+  FirstInit();
+  Port = 8077;
+  LoadStoredSettings();
+}
+
+void TUniGUIServerModule::Start() {
+  if (OnBeforeInit) OnBeforeInit(this);
+
+  runtime_->sessions = std::make_unique<SessionManager>(Title.empty() ? u" " : Title, ServerMessages);
+  std::error_code ec;
+  fs::create_directories(FolderBesideExecutable(startPath_, TempFolder), ec);
+  fs::create_directories(startPath_ / "files", ec);
+  runtime_->router = std::make_unique<Router>(
+      *runtime_->sessions, StaticFiles(startPath_ / "files"),
+      PageSettings{CustomFiles, ConnectionFailureRecovery.ErrorMessage, ConnectionFailureRecovery.RetryMessage});
+
+  runtime_->server = std::make_unique<HttpServer>(*runtime_->router, *runtime_->sessions);
+  runtime_->server->Listen(GetTcpPort());
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  runtime_->server->Start(std::min(cores, limits::kMaxIoThreads));
+  std::fprintf(stderr, "Listening on port %u\n", unsigned(GetTcpPort()));
+}
+
+void TUniGUIServerModule::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (runtime_->server) runtime_->server->Stop();
+  if (runtime_->sessions) runtime_->sessions->EndAll();
+  runtime_->server.reset();
+  runtime_->router.reset();
+  if (OnDestroy) OnDestroy(this);
+}
+
+}  // namespace web

@@ -1,0 +1,483 @@
+// The browser side of the web layer: builds the page from the form's description, sends the user's
+// events to the server one at a time in order, and applies the changes of each answer. User data is
+// only ever written as text (textContent, value, attributes); the HTML frame is the one control whose
+// purpose is HTML, and it gets a frame of its own.
+(function () {
+  'use strict';
+
+  const boot = JSON.parse(document.getElementById('tessaly-boot').textContent);
+  const texts = boot.texts || {};
+  const TITLE_HEIGHT = 24;       // a titled panel's title bar
+  const COLLAPSED_WIDTH = 26;    // a panel folded to the side
+  const EDIT_HEIGHT = 22;        // an edit field without a height of its own
+  const TOAST_MS = 4000;
+  const RETRY_MAX_MS = 8000;
+
+  const controls = new Map();    // name -> control
+  const order = [];              // controls in creation order
+  const dirty = new Map();       // edit name -> text typed since the last event
+  const queue = [];
+  let seq = 0;
+  let busy = false;
+  let ended = false;
+  const timers = [];
+
+  function el(tag, className) {
+    const e = document.createElement(tag);
+    if (className) e.className = className;
+    return e;
+  }
+
+  // ---- building -------------------------------------------------------------------------------
+
+  const form = el('div', 't-form');
+  document.body.appendChild(form);
+  const toasts = el('div', 't-toasts');
+  document.body.appendChild(toasts);
+
+  function makeControl(desc) {
+    const c = { name: desc.name, kind: desc.kind, parent: desc.parent, events: desc.events || [], props: {} };
+    const box = el('div', 't-ctl t-' + desc.kind);
+    c.box = box;
+    c.content = box;
+    switch (desc.kind) {
+      case 'edit': {
+        const input = el('input', 't-input');
+        input.type = 'text';
+        input.autocomplete = 'off';
+        input.dataset.name = desc.name;
+        input.addEventListener('input', () => {
+          if (c.props.charCase === 'upper') keepCaret(input, input.value.toUpperCase());
+          dirty.set(c.name, input.value);
+        });
+        box.appendChild(input);
+        c.input = c.focusable = input;
+        break;
+      }
+      case 'button': {
+        const button = el('button', 't-btn');
+        button.type = 'button';
+        button.dataset.name = desc.name;
+        c.icon = el('img', 't-icon');
+        c.icon.alt = '';
+        c.caption = el('span', 't-caption');
+        button.append(c.icon, c.caption);
+        button.addEventListener('click', () => { if (c.events.includes('OnClick')) send(c.name, 'OnClick'); });
+        box.appendChild(button);
+        c.input = c.focusable = button;
+        break;
+      }
+      case 'listbox': {
+        const list = el('div', 't-list');
+        list.setAttribute('role', 'listbox');
+        list.dataset.name = desc.name;
+        list.tabIndex = 0;
+        c.selected = -1;
+        list.addEventListener('click', (ev) => {
+          const index = optionIndex(c, ev.target);
+          if (index < 0) return;
+          select(c, index);
+          if (c.events.includes('OnClick')) send(c.name, 'OnClick');
+        });
+        list.addEventListener('dblclick', (ev) => {
+          const index = optionIndex(c, ev.target);
+          if (index >= 0) select(c, index);
+          if (c.events.includes('OnDblClick')) send(c.name, 'OnDblClick');
+        });
+        list.addEventListener('keydown', (ev) => {
+          const count = list.children.length;
+          let index = c.selected;
+          if (ev.key === 'ArrowDown') index = Math.min(count - 1, index + 1);
+          else if (ev.key === 'ArrowUp') index = Math.max(0, index - 1);
+          else if (ev.key === 'Enter' && c.events.includes('OnDblClick')) { send(c.name, 'OnDblClick'); return; }
+          else return;
+          ev.preventDefault();
+          if (index >= 0 && index !== c.selected) {
+            select(c, index);
+            if (c.events.includes('OnClick')) send(c.name, 'OnClick');
+          }
+        });
+        box.appendChild(list);
+        c.list = c.focusable = list;
+        break;
+      }
+      case 'htmlframe':
+        box.dataset.name = desc.name;
+        break;
+      case 'image': {
+        const img = el('img', 't-img');
+        img.dataset.name = desc.name;
+        img.alt = '';
+        img.hidden = true;
+        box.appendChild(img);
+        c.img = img;
+        break;
+      }
+      case 'titlepanel': {
+        const title = el('div', 't-title');
+        c.titleText = el('span', 't-title-text');
+        const fold = el('button', 't-fold');
+        fold.type = 'button';
+        fold.addEventListener('click', () => { c.collapsed = !c.collapsed; refreshFold(c); layout(); });
+        title.append(c.titleText, fold);
+        const body = el('div', 't-body');
+        box.append(title, body);
+        box.dataset.name = desc.name;
+        c.title = title;
+        c.fold = fold;
+        c.content = body;
+        c.collapsed = false;
+        break;
+      }
+      case 'panel':
+        box.dataset.name = desc.name;
+        break;
+      case 'timer':
+      case 'imagelist':
+        c.box = null;
+        break;
+    }
+    controls.set(c.name, c);
+    order.push(c);
+    return c;
+  }
+
+  function keepCaret(input, value) {
+    if (input.value === value) return;
+    const start = input.selectionStart, end = input.selectionEnd;
+    input.value = value;
+    input.setSelectionRange(start, end);
+  }
+
+  function optionIndex(c, target) {
+    const option = target.closest && target.closest('[role="option"]');
+    return option && option.parentNode === c.list ? Array.prototype.indexOf.call(c.list.children, option) : -1;
+  }
+
+  function select(c, index) {
+    c.selected = index;
+    Array.prototype.forEach.call(c.list.children, (option, i) => {
+      option.setAttribute('aria-selected', i === index ? 'true' : 'false');
+    });
+  }
+
+  function refreshFold(c) {
+    const right = c.props.collapseDirection !== 'left';
+    c.fold.textContent = c.collapsed === right ? '\u00ab' : '\u00bb';
+    c.fold.setAttribute('aria-label', c.collapsed ? 'Expand' : 'Collapse');
+    c.fold.setAttribute('aria-expanded', c.collapsed ? 'false' : 'true');
+    c.box.classList.toggle('t-collapsed', c.collapsed);
+  }
+
+  // ---- properties -----------------------------------------------------------------------------
+
+  function setProp(c, key, value) {
+    c.props[key] = value;
+    const box = c.box;
+    switch (key) {
+      case 'visible': if (box) box.hidden = !value; return true;
+      case 'enabled':
+        if (c.input) c.input.disabled = !value;
+        if (box) box.classList.toggle('t-disabled', !value);
+        return false;
+      case 'hint': if (box) { if (value) box.title = value; else box.removeAttribute('title'); } return false;
+      case 'color': if (box) box.style.backgroundColor = value || ''; return false;
+      case 'tabOrder': if (c.focusable && value >= 0) c.focusable.tabIndex = value; return false;
+      case 'align': case 'left': case 'top': case 'width': case 'height': return true;
+    }
+    switch (c.kind) {
+      case 'edit':
+        if (key === 'text') { if (c.input.value !== value) c.input.value = value; dirty.delete(c.name); }
+        else if (key === 'placeholder') c.input.placeholder = value;
+        else if (key === 'readOnly') c.input.readOnly = value;
+        else if (key === 'charCase') c.input.style.textTransform = value === 'upper' ? 'uppercase' : value === 'lower' ? 'lowercase' : '';
+        break;
+      case 'button':
+        if (key === 'caption') { c.caption.textContent = value; c.caption.hidden = !value; }
+        else if (key === 'icon') { if (value) c.icon.src = value; else c.icon.removeAttribute('src'); c.icon.hidden = !value; }
+        break;
+      case 'listbox':
+        if (key === 'items') {
+          const options = value.map((text) => {
+            const option = el('div', 't-option');
+            option.setAttribute('role', 'option');
+            option.textContent = text;
+            return option;
+          });
+          c.list.replaceChildren(...options);
+          select(c, c.selected < options.length ? c.selected : -1);
+        } else if (key === 'itemIndex') select(c, value);
+        else if (key === 'border') c.list.classList.toggle('t-borderless', !value);
+        break;
+      case 'htmlframe':
+        if (key === 'html') showHtml(c, value);
+        break;
+      case 'image':
+        if (key === 'src') { if (value) c.img.src = value; else c.img.removeAttribute('src'); c.img.hidden = !value; }
+        else if (key === 'center') box.classList.toggle('t-center', value);
+        break;
+      case 'panel':
+        if (key === 'border') box.classList.toggle('t-border', value);
+        break;
+      case 'titlepanel':
+        if (key === 'title') c.titleText.textContent = value;
+        else if (key === 'titleVisible') { c.title.hidden = !value; return true; }
+        else if (key === 'titleAlign') c.titleText.style.textAlign = value;
+        else if (key === 'collapsible') c.fold.hidden = !value;
+        else if (key === 'collapseDirection') refreshFold(c);
+        break;
+      case 'timer':
+        if (key === 'interval' || key === 'enabled') restartTimer(c);
+        break;
+    }
+    return false;
+  }
+
+  // The frame's page is the application's own HTML; it lives in a frame of its own, which may pass
+  // camera and microphone on to a conference page inside it.
+  function showHtml(c, html) {
+    let frame = c.box.querySelector('iframe.t-htmlframe-page');
+    if (!html) { if (frame) frame.remove(); return; }
+    if (!frame) {
+      frame = el('iframe', 't-htmlframe-page');
+      frame.setAttribute('allow', 'camera; microphone; fullscreen; display-capture; autoplay');
+      frame.setAttribute('allowfullscreen', '');
+      c.box.appendChild(frame);
+    }
+    frame.srcdoc = html;
+  }
+
+  function restartTimer(c) {
+    if (c.handle) clearInterval(c.handle);
+    c.handle = null;
+    if (ended || c.props.enabled === false || !(c.props.interval > 0) || !c.events.includes('OnTimer')) return;
+    c.handle = setInterval(() => {
+      // A tick waits for the one before it: never two of one timer in the queue.
+      if (!queue.some((q) => q.control === c.name)) send(c.name, 'OnTimer');
+    }, c.props.interval);
+    timers.push(c);
+  }
+
+  // ---- layout: the aligned controls share their parent's client area --------------------------
+
+  function place(c, x, y, w, h) {
+    const s = c.box.style;
+    s.left = x + 'px'; s.top = y + 'px';
+    s.width = Math.max(0, w) + 'px'; s.height = Math.max(0, h) + 'px';
+  }
+
+  function children(parentName) {
+    return order.filter((c) => c.parent === parentName && c.box && c.props.visible !== false);
+  }
+
+  function width(c) { return c.kind === 'titlepanel' && c.collapsed ? COLLAPSED_WIDTH : c.props.width; }
+  function height(c) { return c.props.height || (c.kind === 'edit' ? EDIT_HEIGHT : 0); }
+
+  function layoutIn(parentName, w, h) {
+    let top = 0, bottom = h, left = 0, right = w;
+    const kids = children(parentName);
+    for (const align of ['top', 'bottom', 'left', 'right', 'client', 'none']) {
+      for (const c of kids.filter((k) => k.props.align === align)) {
+        switch (align) {
+          case 'top': place(c, left, top, right - left, height(c)); top += height(c); break;
+          case 'bottom': bottom -= height(c); place(c, left, bottom, right - left, height(c)); break;
+          case 'left': place(c, left, top, width(c), bottom - top); left += width(c); break;
+          case 'right': right -= width(c); place(c, right, top, width(c), bottom - top); break;
+          case 'client': place(c, left, top, right - left, bottom - top); break;
+          default: place(c, c.props.left, c.props.top, c.props.width, height(c));
+        }
+        const titleHeight = c.kind === 'titlepanel' && c.props.titleVisible ? TITLE_HEIGHT : 0;
+        const across = c.box.offsetWidth - c.box.clientWidth;   // left and right borders
+        const down = c.box.offsetHeight - c.box.clientHeight;   // top and bottom borders
+        layoutIn(c.name, parseFloat(c.box.style.width) - across, parseFloat(c.box.style.height) - down - titleHeight);
+      }
+    }
+  }
+
+  function layout() {
+    layoutIn(null, window.innerWidth, window.innerHeight);
+  }
+
+  // ---- talking to the server ------------------------------------------------------------------
+
+  function send(control, event, extra) {
+    if (ended) return;
+    queue.push(Object.assign({ control: control, event: event }, extra || {}));
+    pump();
+  }
+
+  // The typed texts and every list's selection travel with each event.
+  function values() {
+    const v = {};
+    for (const [name, text] of dirty) {
+      const c = controls.get(name);
+      v[name] = c && c.props.charCase === 'upper' ? text.toUpperCase() : text;
+    }
+    dirty.clear();
+    for (const c of order) if (c.kind === 'listbox') v[c.name] = c.selected;
+    return v;
+  }
+
+  async function pump() {
+    if (busy || ended || queue.length === 0) return;
+    busy = true;
+    const next = queue.shift();
+    const body = { session: boot.session, seq: ++seq, control: next.control, event: next.event, values: values() };
+    if (next.event === 'OnDialog') { body.dialog = next.dialog; body.result = next.result; }
+    document.documentElement.dataset.busy = '1';
+    const response = await post(JSON.stringify(body));
+    await answer(response);
+    busy = false;
+    if (queue.length === 0) delete document.documentElement.dataset.busy;
+    pump();
+  }
+
+  // Sends until the server answers; a failed attempt shows the connection texts and tries again
+  // with the same number, which the server answers only once.
+  async function post(body) {
+    let wait = 500;
+    for (;;) {
+      try {
+        const response = await fetch('/event', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, cache: 'no-store' });
+        if (response.status < 502 || response.status > 504) { connection(false); return response; }
+      } catch (e) { /* the network failed: try again */ }
+      connection(true);
+      await new Promise((resolve) => setTimeout(resolve, wait));
+      wait = Math.min(RETRY_MAX_MS, wait * 2);
+    }
+  }
+
+  let banner = null;
+  function connection(failing) {
+    if (!failing) { if (banner) { banner.remove(); banner = null; } return; }
+    if (banner) return;
+    banner = el('div', 't-connection');
+    banner.setAttribute('role', 'alert');
+    const error = el('strong');
+    error.textContent = texts.error || 'Connection Error';
+    const retry = el('span');
+    retry.textContent = texts.retry || 'Retrying...';
+    banner.append(error, ' ', retry);
+    document.body.appendChild(banner);
+  }
+
+  async function answer(response) {
+    const type = response.headers.get('Content-Type') || '';
+    if (response.status === 200 && type.startsWith('text/html')) {
+      // The session ended: the server's page replaces this one.
+      end();
+      const page = await response.text();
+      document.open();
+      document.write(page);
+      document.close();
+      return;
+    }
+    if (response.status === 410) {
+      end();
+      dialog('Session ended', 'This page\u2019s session has ended.', [{ label: 'Reload', result: 0 }], () => { location.href = '/'; });
+      return;
+    }
+    if (response.status !== 200) {
+      if (response.status !== 409) dialog(document.title, 'The server could not handle this request.', [{ label: 'OK', result: 1 }]);
+      return;
+    }
+    const data = await response.json();
+    apply(data.changes || []);
+    if (data.error) dialog(document.title, data.error, [{ label: 'OK', result: 1 }]);
+  }
+
+  function end() {
+    ended = true;
+    queue.length = 0;
+    for (const c of timers) if (c.handle) clearInterval(c.handle);
+  }
+
+  // ---- applying an answer ---------------------------------------------------------------------
+
+  function apply(changes) {
+    let relayout = false;
+    for (const change of changes) {
+      switch (change.do) {
+        case 'set': {
+          const c = controls.get(change.control);
+          if (!c) break;
+          // Items before the selection that refers to them.
+          const keys = Object.keys(change.props).sort((a, b) => (a === 'items' ? -1 : b === 'items' ? 1 : 0));
+          for (const key of keys) relayout = setProp(c, key, change.props[key]) || relayout;
+          break;
+        }
+        case 'caption': document.title = change.text; break;
+        case 'toast': toast(change.text); break;
+        case 'message': dialog(change.title, change.text, [{ label: 'OK', result: 1 }]); break;
+        case 'confirm':
+          dialog(change.title, change.text, change.buttons, (result) => send('', 'OnDialog', { dialog: change.id, result: result }));
+          break;
+        case 'script':
+          try { (new Function(change.code))(); } catch (e) { console.error(e); }
+          break;
+        case 'window': window.open(change.url, change.name, change.features); break;
+        case 'focus': {
+          const c = controls.get(change.control);
+          if (c && c.focusable) c.focusable.focus();
+          break;
+        }
+      }
+    }
+    if (relayout) layout();
+  }
+
+  function toast(text) {
+    const t = el('div', 't-toast');
+    t.setAttribute('role', 'status');
+    t.textContent = text;
+    toasts.appendChild(t);
+    setTimeout(() => t.remove(), TOAST_MS);
+  }
+
+  // A message box or a confirmation: text, and one button per answer.
+  function dialog(title, text, buttons, onAnswer) {
+    const overlay = el('div', 't-overlay');
+    const box = el('div', 't-dialog');
+    box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-modal', 'true');
+    const heading = el('div', 't-dialog-title');
+    heading.textContent = title;
+    heading.id = 't-dialog-title-' + Math.random().toString(36).slice(2);
+    const body = el('div', 't-dialog-text');
+    body.textContent = text;
+    body.id = heading.id + '-text';
+    box.setAttribute('aria-labelledby', heading.id);
+    box.setAttribute('aria-describedby', body.id);
+    const row = el('div', 't-dialog-buttons');
+    for (const b of buttons) {
+      const button = el('button', 't-btn');
+      button.type = 'button';
+      button.textContent = b.label;
+      button.addEventListener('click', () => {
+        overlay.remove();
+        if (onAnswer) onAnswer(b.result);
+      });
+      row.appendChild(button);
+    }
+    box.append(heading, body, row);
+    overlay.appendChild(box);
+    document.body.appendChild(overlay);
+    row.firstChild && row.firstChild.focus();
+  }
+
+  // ---- start ----------------------------------------------------------------------------------
+
+  document.title = boot.form.caption;
+  for (const desc of boot.form.controls) makeControl(desc);
+  for (const c of order) {
+    if (c.box) (c.parent ? controls.get(c.parent).content : form).appendChild(c.box);
+  }
+  for (const desc of boot.form.controls) {
+    const c = controls.get(desc.name);
+    for (const key of Object.keys(desc.props).sort((a, b) => (a === 'items' ? -1 : b === 'items' ? 1 : 0))) setProp(c, key, desc.props[key]);
+  }
+  layout();
+  window.addEventListener('resize', layout);
+  apply(boot.changes || []);
+  document.documentElement.dataset.ready = '1';
+})();

@@ -1,0 +1,107 @@
+// Shared set-up of the browser tests: the real server on a free port with a fake xdg-open first on
+// PATH, and Debian's Chromium through playwright-core with every request off this machine blocked.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const repo = path.resolve(__dirname, '..', '..');
+const serverBinary = process.env.TESSALY_BIN || path.join(repo, 'build', 'tessaly');
+
+const chromiumArgs = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// Starts the server; rejects (the test fails) when it does not listen within the time.
+async function startServer(extraArgs = []) {
+  const port = await freePort();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-opener-'));
+  const opened = path.join(dir, 'opened.txt');
+  const opener = path.join(dir, 'xdg-open');
+  fs.writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  const child = spawn(serverBinary, [`/port=${port}`, ...extraArgs], {
+    env: { ...process.env, PATH: `${dir}:${process.env.PATH}` },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const deadline = Date.now() + 15000;
+  while (!stderr.includes(`Listening on port ${port}`)) {
+    if (child.exitCode !== null || Date.now() > deadline) {
+      child.kill('SIGKILL');
+      throw new Error(`server did not start on port ${port}: ${stderr}`);
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return {
+    port,
+    url: `http://localhost:${port}/`,
+    openedAddresses: () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+    stderr: () => stderr,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      const result = await exited;
+      fs.rmSync(dir, { recursive: true, force: true });
+      return result;
+    },
+  };
+}
+
+// A fresh Chromium profile; requests leave only for this machine. The conference service gets a
+// stand-in page, recorded in `outside`.
+async function startBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: chromiumArgs,
+  });
+  const outside = [];
+  await context.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.hostname === 'localhost' || url.hostname === '127.0.0.1') return route.continue();
+    outside.push(url.href);
+    if (url.hostname === 'meet.jit.si') {
+      return route.fulfill({ status: 200, contentType: 'text/html', body: '<html><body>conference stand-in</body></html>' });
+    }
+    return route.abort();
+  });
+  return {
+    context,
+    outside,
+    async newPage(server) {
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await page.waitForFunction(() => document.documentElement.dataset.ready === '1');
+      return page;
+    },
+    async close() {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Waits until the page has no event under way.
+async function settled(page) {
+  await page.waitForFunction(() => !document.documentElement.dataset.busy);
+}
+
+module.exports = { startServer, startBrowser, settled, repo };
