@@ -24,6 +24,8 @@ public:
 
   // Binds and starts listening; throws boost::system::system_error when the port cannot be used.
   void Listen(std::uint16_t port);
+  // The port listened on (the one the system chose for port 0).
+  std::uint16_t LocalPort() const { return acceptor_.local_endpoint().port(); }
   // Starts the pool; the idle-session reaper runs on it too.
   void Start(unsigned threads);
   // Stops listening and serving; joins the pool. Open connections are closed.

@@ -97,6 +97,7 @@ void TUniGUIServerModule::Shutdown() {
   if (runtime_->sessions) runtime_->sessions->EndAll();
   runtime_->server.reset();
   runtime_->router.reset();
+  runtime_->sessions.reset();
   if (OnDestroy) OnDestroy(this);
 }
 

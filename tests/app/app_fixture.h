@@ -1,0 +1,66 @@
+#pragma once
+// A server module with its stored settings and a fresh room list, and sessions of the main form
+// without socket or browser: events go in as the browser would send them, answers come out as JSON.
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "app/Main.h"
+#include "app/MainModule.h"
+#include "app/ServerModule.h"
+#include "platform/web/CurrentSession.h"
+#include "platform/web/Event.h"
+#include "platform/web/Session.h"
+#include "platform/web/SessionManager.h"
+
+class AppFixture : public testing::Test {
+protected:
+  AppFixture() {
+    module_.Prepare({});
+    mRoomList = std::make_unique<TRoomList>();
+  }
+  ~AppFixture() override { mRoomList.reset(); }
+
+  // A started session: main module and form made, the form shown.
+  std::unique_ptr<web::TUniGUISession> NewSession() {
+    auto session = std::make_unique<web::TUniGUISession>(web::NewSessionId(), module_.Title, module_.ServerMessages);
+    session->Start();
+    session->MainForm()->Describe();
+    return session;
+  }
+
+  static TMainForm& Form(web::TUniGUISession& session) { return *static_cast<TMainForm*>(session.MainForm()); }
+
+  // One event, as the browser sends it; the answer's JSON (null for an HTML page).
+  boost::json::value Send(web::TUniGUISession& session, const std::string& control, const std::string& event,
+                          boost::json::object values = {}, std::int64_t dialog = 0, int result = 0) {
+    boost::json::object body{{"session", session.Id()}, {"seq", ++seq_}, {"control", control}, {"event", event},
+                             {"values", std::move(values)}};
+    if (event == "OnDialog") {
+      body["dialog"] = dialog;
+      body["result"] = result;
+    }
+    last_ = web::RunEvent(session, *web::DecodeEvent(boost::json::serialize(body)));
+    return last_.contentType.starts_with("application/json") ? boost::json::parse(last_.body) : boost::json::value();
+  }
+
+  // The first change of that kind (and control), or nullptr.
+  static const boost::json::object* Change(const boost::json::value& answer, std::string_view kind,
+                                           std::string_view control = {}) {
+    for (const auto& change : answer.at("changes").as_array()) {
+      const auto& object = change.as_object();
+      if (object.at("do").as_string() != kind) continue;
+      if (!control.empty() && object.at("control").as_string() != control) continue;
+      return &object;
+    }
+    return nullptr;
+  }
+
+  TUniServerModule module_;
+  std::int64_t seq_ = 0;
+  web::HttpResponse last_;
+};

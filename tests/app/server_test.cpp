@@ -1,0 +1,123 @@
+// The whole server in this process on a free port: two sessions over HTTP share the room list.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
+
+#include "app/ServerModule.h"
+#include "platform/web/SessionManager.h"
+#include "tests/web/http_client.h"
+
+namespace fs = std::filesystem;
+namespace json = boost::json;
+
+namespace {
+
+std::uint16_t FreePort() {
+  testhttp::net::io_context ioc;
+  testhttp::tcp::acceptor probe(ioc, testhttp::tcp::endpoint(testhttp::tcp::v4(), 0));
+  return probe.local_endpoint().port();
+}
+
+class ServerTest : public testing::Test {
+protected:
+  void SetUp() override {
+    // A fake opener first on PATH records the start page instead of opening a browser.
+    folder_ = fs::temp_directory_path() / ("tessaly-server-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (folder_ / "opened").string() << "'\n";
+    fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
+    savedPath_ = std::getenv("PATH");
+    setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
+    port_ = FreePort();
+    module_ = std::make_unique<TUniServerModule>();
+    module_->Prepare({"/port=" + std::to_string(port_)});
+    module_->Start();
+  }
+  void TearDown() override {
+    module_->Shutdown();
+    module_.reset();
+    setenv("PATH", savedPath_.c_str(), 1);
+    fs::remove_all(folder_);
+  }
+
+  struct Page {
+    std::unique_ptr<testhttp::Client> client;
+    std::string session;
+    std::int64_t seq = 0;
+  };
+
+  Page Open() {
+    Page page{std::make_unique<testhttp::Client>(port_), {}, 0};
+    const auto reply = page.client->Get("/?RefreshTime=20240326143005");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("<title>Tessaly Video Conference</title>"), std::string::npos);
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(reply.body, match, std::regex("\"session\":\"([0-9a-f]{32})\"")));
+    page.session = match[1];
+    return page;
+  }
+
+  json::value Event(Page& page, const std::string& control, const std::string& event, json::object values = {}) {
+    const json::object body{{"session", page.session}, {"seq", ++page.seq}, {"control", control}, {"event", event},
+                            {"values", std::move(values)}};
+    const auto reply = page.client->Post("/event", json::serialize(body));
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    return reply.contentType.starts_with("application/json") ? json::parse(reply.body) : json::value();
+  }
+
+  static const json::value* Prop(const json::value& answer, std::string_view control, std::string_view prop) {
+    for (const auto& change : answer.at("changes").as_array())
+      if (change.at("do").as_string() == "set" && change.at("control").as_string() == control)
+        if (const auto* value = change.at("props").as_object().if_contains(prop)) return value;
+    return nullptr;
+  }
+
+  fs::path folder_;
+  std::string savedPath_;
+  std::uint16_t port_ = 0;
+  std::unique_ptr<TUniServerModule> module_;
+};
+
+TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
+  ASSERT_NE(mRoomList, nullptr);
+  EXPECT_EQ(module_->GetTcpPort(), port_);
+  Page first = Open(), second = Open();
+  EXPECT_NE(first.session, second.session);
+  mRoomList->Add(u"ROOM A");
+  mRoomList->Add(u"ROOM B");
+  for (Page* page : {&first, &second}) {
+    const json::value answer = Event(*page, "UniTimer1", "OnTimer");
+    const json::value* items = Prop(answer, "lsRoomList", "items");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(*items, json::parse(R"(["ROOM A","ROOM B"])"));
+  }
+  // A selection in one session survives its ticks and belongs to it alone.
+  json::value answer = Event(first, "lsRoomList", "OnClick", {{"lsRoomList", 1}});
+  EXPECT_EQ(*Prop(answer, "edRoomAddress", "text"), "ROOM B");
+  answer = Event(first, "UniTimer1", "OnTimer", {{"lsRoomList", 1}});
+  EXPECT_EQ(Prop(answer, "lsRoomList", "itemIndex"), nullptr);
+  answer = Event(second, "lsRoomList", "OnClick", {{"lsRoomList", -1}});
+  EXPECT_EQ(Prop(answer, "edRoomAddress", "text"), nullptr);
+  // The start page went to the opener.
+  std::ifstream opened(folder_ / "opened");
+  std::string address;
+  std::getline(opened, address);
+  EXPECT_TRUE(std::regex_match(address, std::regex("http://localhost:" + std::to_string(port_) + "\\?RefreshTime=[0-9]{14}")))
+      << address;
+}
+
+TEST_F(ServerTest, ShutdownEndsTheSessionsBeforeTheRoomListIsFreed) {
+  Page page = Open();
+  EXPECT_EQ(module_->Sessions()->Count(), 1u);
+  module_->Shutdown();
+  EXPECT_EQ(mRoomList, nullptr);
+  EXPECT_EQ(module_->Sessions(), nullptr);
+}
+
+}  // namespace

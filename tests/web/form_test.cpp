@@ -1,0 +1,249 @@
+// The layer without socket or browser: a form with its controls in a session, events injected, the
+// changes the browser would get inspected.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "platform/web/Button.h"
+#include "platform/web/CurrentSession.h"
+#include "platform/web/Edit.h"
+#include "platform/web/Event.h"
+#include "platform/web/Form.h"
+#include "platform/web/HtmlFrame.h"
+#include "platform/web/ListBox.h"
+#include "platform/web/Session.h"
+
+namespace json = boost::json;
+using namespace web;
+
+namespace {
+
+class TTestForm : public TUniForm {
+public:
+  TTestForm() : TUniForm("TestForm") {
+    name = Add<TUniEdit>("edName", nullptr);
+    name->SetCharCase(ecUpperCase);
+    address = Add<TUniEdit>("edAddress", nullptr);
+    address->SetReadOnly(true);
+    list = Add<TUniListBox>("lsItems", nullptr);
+    go = Add<TUniButton>("Go", nullptr);
+    close = Add<TUniButton>("Close", nullptr);
+    close->SetModalResult(mrOk);
+    frame = Add<TUniHTMLFrame>("Frame", nullptr);
+    go->Bind("OnClick", [this](TComponent* sender) {
+      clicks++;
+      lastSender = sender;
+      seenName = name->Text();
+      seenIndex = list->ItemIndex();
+      if (onGo) onGo();
+    });
+  }
+  TUniEdit* name;
+  TUniEdit* address;
+  TUniListBox* list;
+  TUniButton* go;
+  TUniButton* close;
+  TUniHTMLFrame* frame;
+  std::function<void()> onGo;
+  int clicks = 0;
+  TComponent* lastSender = nullptr;
+  std::u16string seenName;
+  int seenIndex = -2;
+};
+
+class FormTest : public testing::Test {
+protected:
+  FormTest() : session_("0123456789abcdef0123456789abcdef", u"Test Title", Messages()) {
+    SessionScope scope(&session_);
+    auto form = std::make_unique<TTestForm>();
+    form_ = form.get();
+    session_.AdoptForm(std::move(form));
+    form_->Describe();  // the page has been sent
+  }
+
+  static TServerMessages Messages() {
+    TServerMessages messages;
+    messages.ExceptionTemplate = u"<p>E:[###message###]</p>";
+    messages.TerminateTemplate = u"<p>T:[###message###]</p>";
+    return messages;
+  }
+
+  // Runs one event as the browser would send it and returns the JSON answer.
+  json::value Send(const std::string& control, const std::string& event, json::object values = {},
+                   std::int64_t dialog = 0, int result = 0) {
+    json::object body{{"session", session_.Id()}, {"seq", ++seq_}, {"control", control}, {"event", event},
+                      {"values", std::move(values)}};
+    if (event == "OnDialog") {
+      body["dialog"] = dialog;
+      body["result"] = result;
+    }
+    const auto decoded = DecodeEvent(json::serialize(body));
+    EXPECT_TRUE(decoded.has_value());
+    last_ = RunEvent(session_, *decoded);
+    return last_.contentType.starts_with("application/json") ? json::parse(last_.body) : json::value();
+  }
+
+  static const json::object* Find(const json::value& answer, std::string_view kind, std::string_view control = {}) {
+    for (const auto& change : answer.at("changes").as_array()) {
+      const auto& object = change.as_object();
+      if (object.at("do").as_string() != kind) continue;
+      if (!control.empty() && object.at("control").as_string() != control) continue;
+      return &object;
+    }
+    return nullptr;
+  }
+
+  TUniGUISession session_;
+  TTestForm* form_;
+  std::int64_t seq_ = 0;
+  HttpResponse last_;
+};
+
+TEST_F(FormTest, TheBrowsersValuesArriveWithTheirEventUpperCasedThroughIcu) {
+  Send("Go", "OnClick", {{"edName", "straße ünd"}});
+  EXPECT_EQ(form_->clicks, 1);
+  EXPECT_EQ(form_->lastSender, form_->go);
+  EXPECT_EQ(form_->seenName, u"STRASSE ÜND");
+  // The browser holds the lower-case text it sent, so the converted text goes back to it.
+  const json::value answer = Send("Go", "OnClick");
+  EXPECT_EQ(Find(answer, "set", "edName"), nullptr);
+}
+
+TEST_F(FormTest, OnlyWhatChangedGoesBackAndTheHandlersValueWins) {
+  form_->onGo = [&] { form_->name->SetText(u"FROM HANDLER"); };
+  json::value answer = Send("Go", "OnClick", {{"edName", "typed"}});
+  const json::object* set = Find(answer, "set", "edName");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->at("props").as_object().size(), 1u);
+  EXPECT_EQ(set->at("props").at("text").as_string(), "FROM HANDLER");
+  form_->onGo = nullptr;
+  answer = Send("Go", "OnClick");
+  EXPECT_TRUE(answer.at("changes").as_array().empty());
+}
+
+TEST_F(FormTest, UntrustedInputIsRefusedWithoutDrama) {
+  form_->address->SetText(u"kept");
+  form_->go->SetEnabled(false);
+  json::value answer = Send("Go", "OnClick", {{"edAddress", "forged"}, {"nothere", "x"}, {"Go", "x"}});
+  EXPECT_EQ(form_->clicks, 0);
+  EXPECT_EQ(form_->address->Text(), u"kept");
+  form_->go->SetEnabled(true);
+  Send("Go", "OnUnknown");
+  Send("Nobody", "OnClick");
+  Send("Go", "OnClick", {{"lsItems", 7}, {"edName", 12}});
+  EXPECT_EQ(form_->clicks, 1);
+  EXPECT_EQ(form_->seenIndex, -1);
+  EXPECT_EQ(form_->seenName, u"");
+  EXPECT_FALSE(DecodeEvent("not json"));
+  EXPECT_FALSE(DecodeEvent(R"({"session":"x","seq":0,"event":"OnClick"})"));
+  EXPECT_FALSE(DecodeEvent(R"({"session":"x","seq":1})"));
+  EXPECT_FALSE(DecodeEvent(R"({"session":"x","seq":1,"event":"OnDialog","dialog":"1","result":6})"));
+}
+
+TEST_F(FormTest, AListKeepsItsSelectionWhenRefilledWithTheSameTexts) {
+  form_->list->Items().SetText(u"A\r\nB\r\nC\r\n");
+  Send("Go", "OnClick", {{"lsItems", 1}});
+  EXPECT_EQ(form_->list->ItemIndex(), 1);
+  form_->list->Items().Clear();
+  EXPECT_EQ(form_->list->ItemIndex(), -1);
+  form_->list->Items().SetText(u"A\r\nB\r\nC\r\nD\r\n");
+  EXPECT_EQ(form_->list->ItemIndex(), 1);
+  // The browser gets the new items with the selection again.
+  const json::value answer = Send("Other", "OnClick");
+  const json::object* set = Find(answer, "set", "lsItems");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->at("props").at("items").as_array().size(), 4u);
+  // The selection was not sent: the browser already shows it.
+  EXPECT_EQ(set->at("props").as_object().if_contains("itemIndex"), nullptr);
+}
+
+TEST_F(FormTest, UserTextTravelsAsJsonTextNotMarkup) {
+  form_->list->Items().SetText(u"<IMG SRC=X ONERROR=ALERT(1)>\r\n");
+  form_->onGo = [&] { form_->ShowToast(u"</script><b>"); };
+  const json::value answer = Send("Go", "OnClick");
+  EXPECT_EQ(Find(answer, "set", "lsItems")->at("props").at("items").as_array()[0].as_string(),
+            "<IMG SRC=X ONERROR=ALERT(1)>");
+  EXPECT_EQ(Find(answer, "toast")->at("text").as_string(), "</script><b>");
+}
+
+TEST_F(FormTest, DialogsReachTheBrowserInOrderAndAnAnswerRunsItsCallbackOnce) {
+  int answers = 0;
+  int got = 0;
+  TComponent* comp = nullptr;
+  TUniGUISession* current = nullptr;
+  form_->onGo = [&] {
+    form_->ShowMessage(u"first");
+    form_->MessageDlg(u"Sure ?", mtConfirmation, {mbYes, mbNo}, [&](TComponent* c, int result) {
+      answers++;
+      got = result;
+      comp = c;
+      current = UniSession();
+    });
+    form_->ShowToast(u"last");
+  };
+  json::value answer = Send("Go", "OnClick");
+  const auto& changes = answer.at("changes").as_array();
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].at("do").as_string(), "message");
+  EXPECT_EQ(changes[0].at("title").as_string(), "Test Title");
+  EXPECT_EQ(changes[1].at("do").as_string(), "confirm");
+  EXPECT_EQ(changes[1].at("buttons").as_array()[0].at("label").as_string(), "Yes");
+  EXPECT_EQ(changes[1].at("buttons").as_array()[1].at("result").as_int64(), mrNo);
+  EXPECT_EQ(changes[2].at("do").as_string(), "toast");
+  const std::int64_t id = changes[1].at("id").as_int64();
+  EXPECT_EQ(answers, 0);
+  form_->onGo = nullptr;
+  Send("", "OnDialog", {}, id, mrNo);
+  Send("", "OnDialog", {}, id, mrYes);  // answered already
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(got, mrNo);
+  EXPECT_EQ(comp, form_);
+  EXPECT_EQ(current, &session_);
+}
+
+TEST_F(FormTest, AddJsTrimsAndEndsTheScript) {
+  struct Case {
+    std::u16string script;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {u"  f(1) \r\n\t", "f(1);"}, {u"f(1);", "f(1);"}, {u"x = 1 //", "x = 1 //"}, {u"\x01g()\x1f", "g();"}};
+  for (const auto& c : cases) {
+    session_.AddJS(c.script);
+    const auto outbox = session_.TakeOutbox();
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0].at("code").as_string(), c.sent);
+  }
+  session_.AddJS(u" \t ");
+  EXPECT_TRUE(session_.TakeOutbox().empty());
+}
+
+TEST_F(FormTest, BrowserWindowAsksForTheNamedWindowWithItsFeatures) {
+  session_.BrowserWindow(u"https://example.com/", 0, 0, u"_blank", TBrowserWindowOptions{.resizable = true, .status = true});
+  const auto outbox = session_.TakeOutbox();
+  ASSERT_EQ(outbox.size(), 1u);
+  EXPECT_EQ(outbox[0].at("features").as_string(),
+            "width=0,height=0,scrollbars=no,resizable=yes,status=yes,menubar=no,location=no");
+  EXPECT_EQ(outbox[0].at("name").as_string(), "_blank");
+}
+
+TEST_F(FormTest, TheCloseButtonEndsTheSessionWithTheTerminatePage) {
+  Send("Close", "OnClick");
+  EXPECT_EQ(last_.contentType, "text/html; charset=utf-8");
+  EXPECT_EQ(last_.body, "<p>T:Web session terminated.</p>");
+  EXPECT_EQ(session_.MainForm(), nullptr);
+  Send("Go", "OnClick");
+  EXPECT_EQ(last_.body, "<p>E:Invalid session or session Timeout. ( Session is not initialized. )</p>");
+}
+
+TEST_F(FormTest, AThrowingHandlerStillSendsItsChangesAndAnError) {
+  form_->onGo = [&] {
+    form_->address->SetText(u"half done");
+    throw std::runtime_error("handler failed");
+  };
+  const json::value answer = Send("Go", "OnClick");
+  EXPECT_NE(Find(answer, "set", "edAddress"), nullptr);
+  EXPECT_TRUE(answer.as_object().contains("error"));
+}
+
+}  // namespace
