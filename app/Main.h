@@ -40,9 +40,23 @@ public:
   std::u16string ActualRoom;
 
   void UniFormShow(web::TComponent* Sender);
+  void btnWebsiteClick(web::TComponent* Sender);
+  void btnTelegramClick(web::TComponent* Sender);
+  void CreateClick(web::TComponent* Sender);
   void UniTimer1Timer(web::TComponent* Sender);
+  void lsRoomListDblClick(web::TComponent* Sender);
+  void BtnCopyConferenceaddressClick(web::TComponent* Sender);
   void lsRoomListClick(web::TComponent* Sender);
+
+  // Puts the room's conference into the page, unless it is the room this session is in.
+  void GetARoom(const std::u16string& mRoomName);
 };
 
 // The current session's main form, made when the session has none.
 TMainForm* MainForm();
+
+// Draws the text as a QR code into the current session's QrCodeImage.
+void RenderQrCodeImage(const std::u16string& mText);
+
+// The one-line HTML page with the conference frame on the room address.
+std::u16string ConferenceFramePage(std::u16string_view roomAddress);

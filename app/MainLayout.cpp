@@ -48,11 +48,21 @@ constexpr TEventBinding Events[] = {
     {nullptr, "OnShow", "UniFormShow"},
     {"UniTimer1", "OnTimer", "UniTimer1Timer"},
     {"lsRoomList", "OnClick", "lsRoomListClick"},
+    {"lsRoomList", "OnDblClick", "lsRoomListDblClick"},
+    {"Create", "OnClick", "CreateClick"},
+    {"BtnCopyConferenceaddress", "OnClick", "BtnCopyConferenceaddressClick"},
+    {"btnTelegram", "OnClick", "btnTelegramClick"},
+    {"btnWebsite", "OnClick", "btnWebsiteClick"},
 };
 
 constexpr THandlerEntry<TMainForm> Handlers[] = {
     {"UniFormShow", &TMainForm::UniFormShow},
+    {"btnWebsiteClick", &TMainForm::btnWebsiteClick},
+    {"btnTelegramClick", &TMainForm::btnTelegramClick},
+    {"CreateClick", &TMainForm::CreateClick},
     {"UniTimer1Timer", &TMainForm::UniTimer1Timer},
+    {"lsRoomListDblClick", &TMainForm::lsRoomListDblClick},
+    {"BtnCopyConferenceaddressClick", &TMainForm::BtnCopyConferenceaddressClick},
     {"lsRoomListClick", &TMainForm::lsRoomListClick},
 };
 

@@ -61,7 +61,12 @@ void HttpServer::startAccept() {
 
 void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
-  if (!ec) std::make_shared<Connection>(std::move(socket), router_)->start();
+  if (!ec) {
+    // Answers are small and go at once: no waiting for the peer's acknowledgement (Nagle).
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<Connection>(std::move(socket), router_)->start();
+  }
   startAccept();
 }
 

@@ -12,12 +12,26 @@
 #include "app/Main.h"
 #include "app/MainModule.h"
 #include "app/ServerModule.h"
+#include "platform/rtl/UString.h"
 #include "platform/web/CurrentSession.h"
 #include "platform/web/Event.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
 
 class AppFixture : public testing::Test {
+public:
+  // The first change of that kind (and control), or nullptr.
+  static const boost::json::object* Change(const boost::json::value& answer, std::string_view kind,
+                                           std::string_view control = {}) {
+    for (const auto& change : answer.at("changes").as_array()) {
+      const auto& object = change.as_object();
+      if (object.at("do").as_string() != kind) continue;
+      if (!control.empty() && object.at("control").as_string() != control) continue;
+      return &object;
+    }
+    return nullptr;
+  }
+
 protected:
   AppFixture() {
     module_.Prepare({});
@@ -46,18 +60,6 @@ protected:
     }
     last_ = web::RunEvent(session, *web::DecodeEvent(boost::json::serialize(body)));
     return last_.contentType.starts_with("application/json") ? boost::json::parse(last_.body) : boost::json::value();
-  }
-
-  // The first change of that kind (and control), or nullptr.
-  static const boost::json::object* Change(const boost::json::value& answer, std::string_view kind,
-                                           std::string_view control = {}) {
-    for (const auto& change : answer.at("changes").as_array()) {
-      const auto& object = change.as_object();
-      if (object.at("do").as_string() != kind) continue;
-      if (!control.empty() && object.at("control").as_string() != control) continue;
-      return &object;
-    }
-    return nullptr;
   }
 
   TUniServerModule module_;

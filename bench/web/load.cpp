@@ -1,0 +1,277 @@
+// The load tool, run by hand against a running server (Release build):
+//
+//   web_load --port 8077 --pid <server pid> --sessions 1000,2000,5000 --seconds 30 [--creates 200]
+//
+// For each session count it opens that many pages (each its own kept-alive connection, as a browser
+// tab), lets every page tick every 5 s at a staggered moment, and reports the tick latency seen by
+// the client (median, p99, max) and the server's resident memory per session. With --creates it then
+// has that many of the pages create and join a new room each (the QR image fetched too), spread over
+// the run, and reports the server time of those Creates (the Server-Timing the server sends) and the
+// round trip. Sessions of one step stay open into the next, so the steps add up.
+
+#include <boost/asio.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using net::awaitable;
+using net::use_awaitable;
+
+namespace {
+
+constexpr auto kTick = std::chrono::seconds(5);  // the page's timer
+
+struct Options {
+  unsigned short port = 8077;
+  int pid = 0;
+  std::vector<int> steps{1000};
+  int seconds = 30;
+  int creates = 0;
+  int clientThreads = 4;
+};
+
+struct Samples {
+  std::mutex mutex;
+  std::vector<double> ticks, createServer, createTotal;
+  std::atomic<int> errors{0};
+  void Add(std::vector<double>& into, double ms) {
+    std::lock_guard lock(mutex);
+    into.push_back(ms);
+  }
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+  return values[at];
+}
+
+long ResidentKiB(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// One browser page: its connection, its session and its event numbers.
+class Page {
+public:
+  Page(net::any_io_executor executor, unsigned short port) : stream_(executor), port_(port) {}
+
+  awaitable<void> Open() {
+    co_await stream_.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_), use_awaitable);
+    stream_.socket().set_option(tcp::no_delay(true));
+    auto response = co_await Request(http::verb::get, "/", {});
+    std::smatch match;
+    const std::string& body = response.body();
+    if (!std::regex_search(body, match, std::regex("\"session\":\"([0-9a-f]+)\""))) throw std::runtime_error("no session");
+    session_ = match[1];
+  }
+
+  // The event's answer and the server's own time for it (Server-Timing), in ms.
+  awaitable<std::pair<http::response<http::string_body>, double>> Event(const std::string& control,
+                                                                        const std::string& event,
+                                                                        boost::json::object values = {}) {
+    const boost::json::object body{{"session", session_}, {"seq", ++seq_}, {"control", control},
+                                   {"event", event}, {"values", std::move(values)}};
+    auto response = co_await Request(http::verb::post, "/event", boost::json::serialize(body));
+    double server = -1;
+    const std::string timing(response["Server-Timing"]);
+    if (const auto at = timing.find("dur="); at != std::string::npos) server = std::stod(timing.substr(at + 4));
+    co_return std::pair{std::move(response), server};
+  }
+
+  awaitable<http::response<http::string_body>> Request(http::verb method, const std::string& target, std::string body) {
+    http::request<http::string_body> request(method, target, 11);
+    request.set(http::field::host, "localhost");
+    if (!body.empty()) request.set(http::field::content_type, "application/json");
+    request.body() = std::move(body);
+    request.prepare_payload();
+    co_await http::async_write(stream_, request, use_awaitable);
+    http::response<http::string_body> response;
+    co_await http::async_read(stream_, buffer_, response, use_awaitable);
+    if (response.result_int() != 200) throw std::runtime_error("status " + std::to_string(response.result_int()));
+    co_return response;
+  }
+
+private:
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  unsigned short port_;
+  std::string session_;
+  std::int64_t seq_ = 0;
+};
+
+// Ticks every 5 s from its offset until the deadline; the latency of each tick is recorded while
+// `measuring` is set.
+awaitable<void> Ticker(std::shared_ptr<Page> page, Clock::duration offset, const std::atomic<bool>& stop,
+                       const std::atomic<bool>& measuring, Samples& samples) {
+  net::steady_timer timer(co_await net::this_coro::executor);
+  auto next = Clock::now() + offset;
+  while (!stop.load()) {
+    timer.expires_at(next);
+    co_await timer.async_wait(use_awaitable);
+    if (stop.load()) break;
+    const auto start = Clock::now();
+    try {
+      co_await page->Event("UniTimer1", "OnTimer");
+      if (measuring.load()) samples.Add(samples.ticks, Ms(Clock::now() - start));
+    } catch (const std::exception&) {
+      samples.errors++;
+      co_return;
+    }
+    next += kTick;
+  }
+}
+
+// The QR image's address in a Create's answer, or "".
+std::string ImageAddress(const std::string& body) {
+  std::smatch match;
+  return std::regex_search(body, match, std::regex("\"src\":\"(/image/[^\"]+)\"")) ? std::string(match[1]) : std::string();
+}
+
+// Creates and joins a new room on its own page, then fetches its QR image.
+awaitable<void> Creator(std::shared_ptr<Page> page, std::string name, Clock::duration offset, Samples& samples) {
+  net::steady_timer timer(co_await net::this_coro::executor);
+  timer.expires_after(offset);
+  co_await timer.async_wait(use_awaitable);
+  try {
+    const auto start = Clock::now();
+    boost::json::object values;  // (no braced list inside co_await: GCC 12 cannot take it)
+    values["edRoom"] = name;
+    auto answer = co_await page->Event("Create", "OnClick", std::move(values));
+    const double server = answer.second;
+    const std::string image = ImageAddress(answer.first.body());
+    if (!image.empty()) {
+      co_await page->Request(http::verb::get, image, {});
+    } else {
+      samples.errors++;
+    }
+    samples.Add(samples.createTotal, Ms(Clock::now() - start));
+    samples.Add(samples.createServer, server);
+  } catch (const std::exception&) {
+    samples.errors++;
+  }
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i], value = argv[i + 1];
+    if (key == "--port") o.port = static_cast<unsigned short>(std::stoi(value));
+    else if (key == "--pid") o.pid = std::stoi(value);
+    else if (key == "--seconds") o.seconds = std::stoi(value);
+    else if (key == "--creates") o.creates = std::stoi(value);
+    else if (key == "--threads") o.clientThreads = std::stoi(value);
+    else if (key == "--sessions") {
+      o.steps.clear();
+      std::stringstream list(value);
+      for (std::string n; std::getline(list, n, ',');) o.steps.push_back(std::stoi(n));
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = Parse(argc, argv);
+  std::vector<std::unique_ptr<net::io_context>> contexts;
+  for (int i = 0; i < options.clientThreads; ++i) contexts.push_back(std::make_unique<net::io_context>());
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
+  for (auto& ioc : contexts) work.push_back(net::make_work_guard(*ioc));
+  std::vector<std::thread> threads;
+  for (auto& ioc : contexts) threads.emplace_back([&ioc] { ioc->run(); });
+
+  std::atomic<bool> stop{false}, measuring{false};
+  std::vector<std::shared_ptr<Page>> pages;
+  const long baseline = options.pid ? ResidentKiB(options.pid) : 0;
+  std::printf("server resident at start: %ld KiB\n", baseline);
+  std::printf("%9s %10s %10s %10s %8s %14s\n", "sessions", "p50 ms", "p99 ms", "max ms", "errors", "KiB/session");
+  int created = 0;
+
+  for (int target : options.steps) {
+    Samples samples;
+    // Open the new pages, a few hundred at a time.
+    std::atomic<int> opened{0}, failed{0};
+    const int adding = target - static_cast<int>(pages.size());
+    for (int i = 0; i < adding; ++i) {
+      auto& ioc = *contexts[pages.size() % contexts.size()];
+      auto page = std::make_shared<Page>(ioc.get_executor(), options.port);
+      pages.push_back(page);
+      net::co_spawn(ioc, page->Open(), [&](std::exception_ptr e) { (e ? failed : opened)++; });
+      while (opened + failed + 200 < i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (opened + failed < adding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (failed) std::printf("  %d pages failed to open\n", failed.load());
+
+    // Every page ticks every 5 s, staggered evenly over the 5 s.
+    stop = false;
+    std::atomic<int> running{0};
+    for (size_t i = 0; i < pages.size(); ++i) {
+      auto& ioc = *contexts[i % contexts.size()];
+      const auto offset = std::chrono::duration_cast<Clock::duration>(kTick * (static_cast<double>(i) / pages.size()));
+      running++;
+      net::co_spawn(ioc, Ticker(pages[i], offset, stop, measuring, samples), [&](std::exception_ptr) { running--; });
+    }
+    std::this_thread::sleep_for(kTick);  // one round to warm up
+    measuring = true;
+    if (options.creates > 0) {
+      // The Creates run on pages of their own, spread over the measured time.
+      for (int c = 0; c < options.creates; ++c) {
+        auto& ioc = *contexts[c % contexts.size()];
+        auto page = std::make_shared<Page>(ioc.get_executor(), options.port);
+        const auto offset = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::seconds(options.seconds) * (static_cast<double>(c) / options.creates));
+        const std::string name = "LOAD ROOM " + std::to_string(++created);
+        net::co_spawn(ioc, [page, name, offset, &samples]() -> awaitable<void> {
+          co_await page->Open();
+          co_await Creator(page, name, offset, samples);
+        }, net::detached);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
+    measuring = false;
+    stop = true;
+    while (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    const long resident = options.pid ? ResidentKiB(options.pid) : 0;
+    std::lock_guard lock(samples.mutex);
+    std::printf("%9zu %10.2f %10.2f %10.2f %8d %14.1f\n", pages.size(), Percentile(samples.ticks, 0.5),
+                Percentile(samples.ticks, 0.99), Percentile(samples.ticks, 1.0), samples.errors.load(),
+                pages.empty() ? 0.0 : static_cast<double>(resident - baseline) / static_cast<double>(pages.size()));
+    if (!samples.createServer.empty())
+      std::printf("          creates %zu: server median %.2f ms, p99 %.2f ms; round trip with image median %.2f ms, p99 %.2f ms\n",
+                  samples.createServer.size(), Percentile(samples.createServer, 0.5), Percentile(samples.createServer, 0.99),
+                  Percentile(samples.createTotal, 0.5), Percentile(samples.createTotal, 0.99));
+    std::fflush(stdout);
+  }
+  work.clear();
+  for (auto& ioc : contexts) ioc->stop();
+  for (auto& thread : threads) thread.join();
+  return 0;
+}
