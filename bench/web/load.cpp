@@ -7,7 +7,9 @@
 // the client (median, p99, max) and the server's resident memory per session. With --creates it then
 // has that many of the pages create and join a new room each (the QR image fetched too), spread over
 // the run, and reports the server time of those Creates (the Server-Timing the server sends) and the
-// round trip. Sessions of one step stay open into the next, so the steps add up.
+// round trip. The tick latency is the client's round trip; "server p99" is the server's own time for
+// the tick (its Server-Timing), without the network and the wake-ups of both processes. Sessions of
+// one step stay open into the next, so the steps add up.
 
 #include <boost/asio.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -52,7 +54,7 @@ struct Options {
 
 struct Samples {
   std::mutex mutex;
-  std::vector<double> ticks, createServer, createTotal;
+  std::vector<double> ticks, tickServer, createServer, createTotal;
   std::atomic<int> errors{0};
   void Add(std::vector<double>& into, double ms) {
     std::lock_guard lock(mutex);
@@ -138,8 +140,11 @@ awaitable<void> Ticker(std::shared_ptr<Page> page, Clock::duration offset, const
     if (stop.load()) break;
     const auto start = Clock::now();
     try {
-      co_await page->Event("UniTimer1", "OnTimer");
-      if (measuring.load()) samples.Add(samples.ticks, Ms(Clock::now() - start));
+      auto answer = co_await page->Event("UniTimer1", "OnTimer");
+      if (measuring.load()) {
+        samples.Add(samples.ticks, Ms(Clock::now() - start));
+        samples.Add(samples.tickServer, answer.second);
+      }
     } catch (const std::exception&) {
       samples.errors++;
       co_return;
@@ -211,7 +216,8 @@ int main(int argc, char** argv) {
   std::vector<std::shared_ptr<Page>> pages;
   const long baseline = options.pid ? ResidentKiB(options.pid) : 0;
   std::printf("server resident at start: %ld KiB\n", baseline);
-  std::printf("%9s %10s %10s %10s %8s %14s\n", "sessions", "p50 ms", "p99 ms", "max ms", "errors", "KiB/session");
+  std::printf("%9s %10s %10s %10s %14s %8s %14s\n", "sessions", "p50 ms", "p99 ms", "max ms", "server p99 ms",
+              "errors", "KiB/session");
   int created = 0;
 
   for (int target : options.steps) {
@@ -261,8 +267,9 @@ int main(int argc, char** argv) {
 
     const long resident = options.pid ? ResidentKiB(options.pid) : 0;
     std::lock_guard lock(samples.mutex);
-    std::printf("%9zu %10.2f %10.2f %10.2f %8d %14.1f\n", pages.size(), Percentile(samples.ticks, 0.5),
-                Percentile(samples.ticks, 0.99), Percentile(samples.ticks, 1.0), samples.errors.load(),
+    std::printf("%9zu %10.2f %10.2f %10.2f %14.3f %8d %14.1f\n", pages.size(), Percentile(samples.ticks, 0.5),
+                Percentile(samples.ticks, 0.99), Percentile(samples.ticks, 1.0), Percentile(samples.tickServer, 0.99),
+                samples.errors.load(),
                 pages.empty() ? 0.0 : static_cast<double>(resident - baseline) / static_cast<double>(pages.size()));
     if (!samples.createServer.empty())
       std::printf("          creates %zu: server median %.2f ms, p99 %.2f ms; round trip with image median %.2f ms, p99 %.2f ms\n",

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <utility>
 
 #include "platform/web/Event.h"
 #include "platform/web/Form.h"
@@ -33,12 +35,23 @@ Router::Router(SessionManager& sessions, StaticFiles files, PageSettings page)
     : sessions_(sessions), files_(std::move(files)), page_(std::move(page)) {}
 
 void Router::Handle(const HttpRequest& request, Reply reply) {
+  // An event's own failures are answered by its sequencer; this catches the rest (a page that
+  // cannot be made), so no request takes a server thread down.
+  try {
+    Route(request, reply);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "request %s failed: %s\n", request.target.c_str(), e.what());
+    if (reply) reply(HttpResponse::Text(500, "Internal error"));
+  }
+}
+
+void Router::Route(const HttpRequest& request, Reply& reply) {
   std::string_view path = request.target;
   path = path.substr(0, path.find('?'));
   const bool get = request.method == "GET";
   if (path == "/event") {
     if (request.method != "POST") return reply(HttpResponse::Text(405, "Method not allowed"));
-    return PostEvent(request, std::move(reply));
+    return PostEvent(request, std::exchange(reply, nullptr));
   }
   if (!get) return reply(HttpResponse::Text(405, "Method not allowed"));
   if (path == "/") return reply(NewPage());

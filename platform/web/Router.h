@@ -25,6 +25,8 @@ public:
   void Handle(const HttpRequest& request, Reply reply);
 
 private:
+  // Calls reply once, unless it throws before; PostEvent takes reply over.
+  void Route(const HttpRequest& request, Reply& reply);
   HttpResponse NewPage();
   void PostEvent(const HttpRequest& request, Reply reply);
   HttpResponse Image(std::string_view rest);

@@ -99,8 +99,7 @@ TEST_F(RoomsTest, AnExistingRoomIsOfferedNoChangesNothingYesJoinsTheListItem) {
 TEST_F(RoomsTest, TheRoomYouAreInIsRefusedWithItsNameTwiceAndTheAcuteAccent) {
   auto session = NewSession();
   TMainForm& form = Form(*session);
-  const json::value created = Send(*session, "Create", "OnClick", {{"edRoom", "ABC"}});
-  const std::string image = std::string(Change(created, "set", "QrCodeImage")->at("props").at("src").as_string());
+  Send(*session, "Create", "OnClick", {{"edRoom", "ABC"}});
   Send(*session, "UniTimer1", "OnTimer");
   json::value answer = Send(*session, "Create", "OnClick");
   answer = Send(*session, "", "OnDialog", {}, Change(answer, "confirm")->at("id").as_int64(), web::mrYes);
@@ -112,7 +111,6 @@ TEST_F(RoomsTest, TheRoomYouAreInIsRefusedWithItsNameTwiceAndTheAcuteAccent) {
   EXPECT_EQ(answer.at("changes").as_array().size(), 2u) << "nothing else changes";
   EXPECT_EQ(form.edRoomAddress->Text(), u"https://meet.jit.si/ABC");
   EXPECT_EQ(mRoomList->Count(), 1);
-  (void)image;
 }
 
 TEST_F(RoomsTest, DoubleClickShowsTheEncodedNameAsksAndJoinsOnYes) {

@@ -1,0 +1,231 @@
+// Creating, joining and sharing rooms, as a person does it in Chromium.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const path = require('node:path');
+const { startServer, startBrowser, settled } = require('./harness');
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await startBrowser();
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.replace(/\/$/, '') });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+const FRAME_PAGE = (address) =>
+  '<html><head><meta http-equiv="Content-Type" content="text/html; charset=iso-8859-1"></head><body><iframe' +
+  ` src="${address}" style="border:0px #ffffff none;"name="Jitsi" scrolling="no" frameborder="0" marginheight="0px"` +
+  ' marginwidth="0px" height="100%" width="100%" allowfullscreen allow=\'camera; microphone\'></iframe></body></html>';
+
+async function openPage() {
+  const page = await browser.newPage(server);
+  const alerts = [];
+  page.on('dialog', (d) => { alerts.push(d.message()); d.dismiss(); });
+  page.alerts = alerts;
+  return page;
+}
+
+const field = (page, name) => page.locator(`input[data-name="${name}"]`);
+const button = (page, name) => page.locator(`button[data-name="${name}"]`);
+const options = (page) => page.locator('[data-name="lsRoomList"] [role="option"]');
+
+async function create(page, name) {
+  await field(page, 'edRoom').fill(name);
+  await button(page, 'Create').click();
+  await settled(page);
+}
+
+async function waitForRoom(page, name) {
+  await page.locator('[data-name="lsRoomList"] [role="option"]', { hasText: name }).first().waitFor({ timeout: 7000 });
+}
+
+async function toastTexts(page) {
+  return page.getByRole('status').allInnerTexts();
+}
+
+test('create joins a new room: frame, address and the QR image that zbar reads', async () => {
+  const page = await openPage();
+  await create(page, 'room a');
+  const address = 'https://meet.jit.si/ROOM+A';
+  assert.equal(await field(page, 'edRoom').inputValue(), 'ROOM A');
+  assert.equal(await field(page, 'edRoomAddress').inputValue(), address);
+  const frame = page.locator('[data-name="ChatRoom"] iframe');
+  assert.equal(await frame.getAttribute('srcdoc'), FRAME_PAGE(address));
+  await page.frameLocator('[data-name="ChatRoom"] iframe').frameLocator('iframe[name="Jitsi"]').locator('text=conference stand-in').waitFor();
+  assert.ok(browser.outside.includes(address));
+
+  const image = page.locator('img[data-name="QrCodeImage"]');
+  await page.waitForFunction(() => {
+    const img = document.querySelector('img[data-name="QrCodeImage"]');
+    return img && img.complete && img.naturalWidth > 0;
+  });
+  assert.deepEqual(await image.evaluate((img) => [img.naturalWidth, img.naturalHeight]), [99, 99]);
+  const bytes = await image.evaluate(async (img) => {
+    const data = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+    return Array.from(data);
+  });
+  const decoder = path.join(path.dirname(process.env.TESSALY_BIN || path.join(__dirname, '../../build/tessaly')), 'tests/app/qr_decode');
+  const decoded = execFileSync(decoder, { input: Buffer.from(bytes) }).toString().trim();
+  assert.equal(decoded, await field(page, 'edRoomAddress').inputValue());
+  await page.close();
+});
+
+test('a blank name gets the toast and the focus, and nothing else', async () => {
+  const page = await openPage();
+  for (const name of ['', '   ']) {
+    await create(page, name);
+    assert.ok((await toastTexts(page)).includes('Define a room name'));
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'edRoom');
+    assert.equal(await page.getByRole('alertdialog').count(), 0);
+    assert.equal(await field(page, 'edRoomAddress').inputValue(), '');
+  }
+  await page.close();
+});
+
+test('a second session sees the new room within 5 s, and its selection survives the ticks', async () => {
+  const first = await openPage();
+  const second = await openPage();
+  await create(first, 'shared one');
+  const started = Date.now();
+  await waitForRoom(second, 'SHARED ONE');
+  assert.ok(Date.now() - started < 6000);
+  const item = options(second).filter({ hasText: 'SHARED ONE' });
+  await item.click();
+  await settled(second);
+  assert.equal(await field(second, 'edRoomAddress').inputValue(), 'SHARED ONE');
+  await create(first, 'shared two');
+  await waitForRoom(second, 'SHARED TWO');
+  await second.waitForTimeout(5500);
+  assert.equal(await item.getAttribute('aria-selected'), 'true');
+  assert.equal(await second.locator('[role="option"][aria-selected="true"]').count(), 1);
+  await first.close();
+  await second.close();
+});
+
+test('an existing room: No changes nothing, Yes joins it', async () => {
+  const first = await openPage();
+  await create(first, 'taken');
+  const second = await openPage();
+  await waitForRoom(second, 'TAKEN');
+  await create(second, 'taken');
+  let dialog = second.getByRole('alertdialog');
+  assert.match(await dialog.innerText(), /Room already exists\. Join \?/);
+  await dialog.getByRole('button', { name: 'No' }).click();
+  await settled(second);
+  assert.equal(await second.locator('[data-name="ChatRoom"] iframe').count(), 0);
+  assert.equal(await field(second, 'edRoomAddress').inputValue(), '');
+  await button(second, 'Create').click();
+  dialog = second.getByRole('alertdialog');
+  await dialog.getByRole('button', { name: 'Yes' }).click();
+  await settled(second);
+  assert.equal(await field(second, 'edRoomAddress').inputValue(), 'https://meet.jit.si/TAKEN');
+  await first.close();
+  await second.close();
+});
+
+test('the room you are in: message box NAME-NAME and the toast with its acute accent', async () => {
+  const page = await openPage();
+  await create(page, 'here');
+  await waitForRoom(page, 'HERE');
+  await button(page, 'Create').click();
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Yes' }).click();
+  const box = page.getByRole('alertdialog');
+  await box.waitFor();
+  assert.equal(await box.locator('.t-dialog-text').textContent(), 'HERE-HERE');
+  assert.equal(await box.locator('.t-dialog-title').textContent(), 'Tessaly Video Conference');
+  assert.ok((await toastTexts(page)).includes('You\u00B4re already at this room homie !'));
+  await box.getByRole('button', { name: 'OK' }).click();
+  assert.equal(await field(page, 'edRoomAddress').inputValue(), 'https://meet.jit.si/HERE');
+  await page.close();
+});
+
+test('double-click asks with its two blanks, shows the encoded name alone; No keeps, Yes joins', async () => {
+  const maker = await openPage();
+  await create(maker, 'são paulo');
+  const page = await openPage();
+  await waitForRoom(page, 'SÃO PAULO');
+  const item = options(page).filter({ hasText: 'SÃO PAULO' });
+  await item.dblclick();
+  const dialog = page.getByRole('alertdialog');
+  await dialog.waitFor();
+  assert.equal(await dialog.locator('.t-dialog-text').textContent(), 'Hi,  do you really want to change rooms ?');
+  await settled(page);
+  assert.equal(await field(page, 'edRoomAddress').inputValue(), 'S%C3%83O+PAULO');
+  await dialog.getByRole('button', { name: 'No' }).click();
+  await settled(page);
+  assert.equal(await field(page, 'edRoomAddress').inputValue(), 'S%C3%83O+PAULO');
+  assert.equal(await page.locator('[data-name="ChatRoom"] iframe').count(), 0);
+  await item.dblclick();
+  await page.getByRole('alertdialog').getByRole('button', { name: 'Yes' }).click();
+  await settled(page);
+  assert.equal(await field(page, 'edRoomAddress').inputValue(), 'https://meet.jit.si/S%C3%83O+PAULO');
+  assert.equal(await page.locator('[data-name="ChatRoom"] iframe').getAttribute('srcdoc'),
+    FRAME_PAGE('https://meet.jit.si/S%C3%83O+PAULO'));
+  await maker.close();
+  await page.close();
+});
+
+test('a room named like markup shows as those characters in every session', async () => {
+  const name = '<IMG SRC=X ONERROR=ALERT(1)>';
+  const first = await openPage();
+  const second = await openPage();
+  await create(first, name.toLowerCase());
+  for (const page of [first, second]) {
+    await waitForRoom(page, name);
+    assert.equal(await page.locator('[data-name="lsRoomList"] img').count(), 0);
+    const item = options(page).filter({ hasText: name });
+    await item.click();
+    await settled(page);
+    assert.equal(await field(page, 'edRoomAddress').inputValue(), name);
+  }
+  await create(second, name);  // exists: the confirmation shows the text as text
+  await second.getByRole('alertdialog').getByRole('button', { name: 'No' }).click();
+  assert.deepEqual([...first.alerts, ...second.alerts], []);
+  await first.close();
+  await second.close();
+});
+
+test('Copy: the empty case, then the address on the clipboard, an apostrophe included', async () => {
+  const page = await openPage();
+  await button(page, 'BtnCopyConferenceaddress').click();
+  await settled(page);
+  assert.ok((await toastTexts(page)).includes('Select a Conference room address ou create a new room.'));
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'edRoom');
+
+  for (const [name, address] of [['copy me', 'https://meet.jit.si/COPY+ME'], ["it's @home", "https://meet.jit.si/IT'S+@HOME"]]) {
+    await create(page, name);
+    await button(page, 'BtnCopyConferenceaddress').click();
+    await settled(page);
+    assert.ok((await toastTexts(page)).includes('Video Conference address copied to Clipboard. Send it to your guests'));
+    await page.waitForFunction((expected) => navigator.clipboard.readText().then((t) => t === expected), address, { timeout: 5000 });
+  }
+  assert.deepEqual(page.alerts, []);
+  await page.close();
+});
+
+test('each link button opens one window', async () => {
+  const page = await openPage();
+  for (const [name, host] of [['btnTelegram', 'telegram.example.com'], ['btnWebsite', 'www.example.com']]) {
+    const opened = [];
+    const listener = (p) => opened.push(p);
+    browser.context.on('page', listener);
+    await button(page, name).click();
+    await settled(page);
+    await page.waitForTimeout(500);
+    browser.context.off('page', listener);
+    assert.equal(opened.length, 1, name);
+    await opened[0].waitForLoadState('commit').catch(() => {});
+    assert.ok(browser.outside.some((url) => new URL(url).hostname === host), host);
+    await opened[0].close();
+  }
+  await page.close();
+});
