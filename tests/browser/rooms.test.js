@@ -18,7 +18,8 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) await server.stop();
+  // A clean stop after all of it: exit code 0 (a sanitizer build would report leaks here).
+  if (server) assert.deepEqual(await server.stop(), { code: 0, signal: null });
 });
 
 const FRAME_PAGE = (address) =>
