@@ -17,19 +17,14 @@
 #include "platform/web/Event.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
+#include "tests/web/Changes.h"
 
 class AppFixture : public testing::Test {
 public:
   // The first change of that kind (and control), or nullptr.
   static const boost::json::object* Change(const boost::json::value& answer, std::string_view kind,
                                            std::string_view control = {}) {
-    for (const auto& change : answer.at("changes").as_array()) {
-      const auto& object = change.as_object();
-      if (object.at("do").as_string() != kind) continue;
-      if (!control.empty() && object.at("control").as_string() != control) continue;
-      return &object;
-    }
-    return nullptr;
+    return FindChange(answer, kind, control);
   }
 
 protected:

@@ -12,6 +12,7 @@
 #include "platform/web/HtmlFrame.h"
 #include "platform/web/ListBox.h"
 #include "platform/web/Session.h"
+#include "tests/web/Changes.h"
 
 namespace json = boost::json;
 using namespace web;
@@ -84,13 +85,7 @@ protected:
   }
 
   static const json::object* Find(const json::value& answer, std::string_view kind, std::string_view control = {}) {
-    for (const auto& change : answer.at("changes").as_array()) {
-      const auto& object = change.as_object();
-      if (object.at("do").as_string() != kind) continue;
-      if (!control.empty() && object.at("control").as_string() != control) continue;
-      return &object;
-    }
-    return nullptr;
+    return FindChange(answer, kind, control);
   }
 
   TUniGUISession session_;
