@@ -64,7 +64,11 @@ int ShellExecute(std::u16string_view verb, std::u16string_view file) {
 }
 
 void ShowOperatorMessage(std::u16string_view title, std::u16string_view text) {
-  const std::string line = "[" + rtl::Utf16ToUtf8(title) + "] " + rtl::Utf16ToUtf8(text) + "\n";
+  std::string line = "[";
+  line += rtl::Utf16ToUtf8(title);
+  line += "] ";
+  line += rtl::Utf16ToUtf8(text);
+  line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
