@@ -135,6 +135,16 @@ TEST_F(FormTest, UntrustedInputIsRefusedWithoutDrama) {
   EXPECT_FALSE(DecodeEvent(R"({"session":"x","seq":1,"event":"OnDialog","dialog":"1","result":6})"));
 }
 
+// A forged request can put line breaks into a one-line field; they must not survive, or a room name
+// holding one would show as two rooms wherever the names are split into lines.
+TEST_F(FormTest, AOneLineFieldDropsLineBreaksLikeTheBrowsersField) {
+  const json::value answer = Send("Go", "OnClick", {{"edName", "real\r\nfake\nroom\r"}});
+  EXPECT_EQ(form_->seenName, u"REALFAKEROOM");
+  const json::object* set = Find(answer, "set", "edName");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->at("props").at("text").as_string(), "REALFAKEROOM");
+}
+
 TEST_F(FormTest, AListKeepsItsSelectionWhenRefilledWithTheSameTexts) {
   form_->list->Items().SetText(u"A\r\nB\r\nC\r\n");
   Send("Go", "OnClick", {{"lsItems", 1}});
