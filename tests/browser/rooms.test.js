@@ -27,6 +27,19 @@ const FRAME_PAGE = (address) =>
   ` src="${address}" style="border:0px #ffffff none;"name="Jitsi" scrolling="no" frameborder="0" marginheight="0px"` +
   ' marginwidth="0px" height="100%" width="100%" allowfullscreen allow=\'camera; microphone\'></iframe></body></html>';
 
+// The frame holds the application's conference page, and the conference inside it fills the frame.
+async function assertConference(page, address) {
+  const frame = page.locator('[data-name="ChatRoom"] iframe');
+  const srcdoc = await frame.getAttribute('srcdoc');
+  assert.ok(srcdoc.endsWith(FRAME_PAGE(address)), srcdoc);
+  const conference = page.frameLocator('[data-name="ChatRoom"] iframe').locator('iframe[name="Jitsi"]');
+  await conference.waitFor();
+  const outer = await page.locator('[data-name="ChatRoom"]').boundingBox();
+  const inner = await conference.boundingBox();
+  assert.ok(Math.abs(inner.width - outer.width) <= 2 && Math.abs(inner.height - outer.height) <= 2,
+    `conference ${JSON.stringify(inner)} in frame ${JSON.stringify(outer)}`);
+}
+
 async function openPage() {
   const page = await browser.newPage(server);
   const alerts = [];
@@ -59,8 +72,7 @@ test('create joins a new room: frame, address and the QR image that zbar reads',
   const address = 'https://meet.jit.si/ROOM+A';
   assert.equal(await field(page, 'edRoom').inputValue(), 'ROOM A');
   assert.equal(await field(page, 'edRoomAddress').inputValue(), address);
-  const frame = page.locator('[data-name="ChatRoom"] iframe');
-  assert.equal(await frame.getAttribute('srcdoc'), FRAME_PAGE(address));
+  await assertConference(page, address);
   await page.frameLocator('[data-name="ChatRoom"] iframe').frameLocator('iframe[name="Jitsi"]').locator('text=conference stand-in').waitFor();
   assert.ok(browser.outside.includes(address));
 
@@ -169,8 +181,7 @@ test('double-click asks with its two blanks, shows the encoded name alone; No ke
   await page.getByRole('alertdialog').getByRole('button', { name: 'Yes' }).click();
   await settled(page);
   assert.equal(await field(page, 'edRoomAddress').inputValue(), 'https://meet.jit.si/S%C3%83O+PAULO');
-  assert.equal(await page.locator('[data-name="ChatRoom"] iframe').getAttribute('srcdoc'),
-    FRAME_PAGE('https://meet.jit.si/S%C3%83O+PAULO'));
+  await assertConference(page, 'https://meet.jit.si/S%C3%83O+PAULO');
   await maker.close();
   await page.close();
 });

@@ -233,6 +233,8 @@
     return false;
   }
 
+  const FRAME_PAGE_STYLE = '<style>html,body{height:100%;margin:0}</style>';
+
   // The frame's page is the application's own HTML; it lives in a frame of its own, which may pass
   // camera and microphone on to a conference page inside it.
   function showHtml(c, html) {
@@ -244,7 +246,9 @@
       frame.setAttribute('allowfullscreen', '');
       c.box.appendChild(frame);
     }
-    frame.srcdoc = html;
+    // The page's own percentages (an iframe at height 100%) refer to the control's box, as they would
+    // if the HTML sat in the box itself.
+    frame.srcdoc = FRAME_PAGE_STYLE + html;
   }
 
   function restartTimer(c) {
