@@ -281,7 +281,7 @@ private:
   // Repaint and drawing.
   void PaintSymbolCodeB();
   bool qrAllPiecesFit();
-  void PaintDarkModules(std::int32_t SX, std::int32_t SY, std::int32_t dim);
+  void PaintDarkModules(std::int64_t SX, std::int64_t SY, std::int32_t dim);
   std::int32_t GetVersion() const;
   std::int32_t GetCapacity() const;
   std::int32_t GetQuietZone() const;

@@ -3,6 +3,8 @@
 // geometry properties and the notification methods.
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/graphics/Canvas.h"
@@ -10,6 +12,13 @@
 #include "qrcode/MQRCode.h"
 
 namespace {
+
+// Offsets and spaces take any 32-bit value, so sums of them are made in 64 bits and held to the
+// 32-bit range: a cell or text that far off the picture is clipped, never wrapped onto it.
+std::int32_t Clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
 
 // The numbered comment of one symbol, from the text its caller set.
 std::u16string NumberedComment(const std::u16string& text, TNumbering numbering, std::int32_t number) {
@@ -76,8 +85,8 @@ void TQRCode::PaintSymbolCode() {
     Restore restore{*this, CmtUp, CmtDown, sl, st, OrgFont};
     while (icount <= FCount) {
       FSymbolDisped = false;
-      FSymbolLeft = sl + ((icount - 1) % FColumn) * GetSymbolWidthS();
-      FSymbolTop = st + ((icount - 1) / FColumn) * GetSymbolHeightS();
+      FSymbolLeft = Clamp32(std::int64_t{sl} + std::int64_t{(icount - 1) % FColumn} * GetSymbolWidthS());
+      FSymbolTop = Clamp32(std::int64_t{st} + std::int64_t{(icount - 1) / FColumn} * GetSymbolHeightS());
       if (FCount > 1 && FNumbering != nbrNone) {
         FCommentUp = NumberedComment(CmtUp, FNumbering, icount);
         FCommentDown = NumberedComment(CmtDown, FNumbering, icount);
@@ -134,49 +143,51 @@ void TQRCode::PaintSymbolCodeB() {
   }
 
   if (FMatch && icount == 1) {
-    SetWidth(GetSymbolWidthA() + FSymbolLeft);
-    SetHeight(GetSymbolHeightA() + FSymbolTop);
+    SetWidth(Clamp32(std::int64_t{GetSymbolWidthA()} + FSymbolLeft));
+    SetHeight(Clamp32(std::int64_t{GetSymbolHeightA()} + FSymbolTop));
   }
   canvas.Pen().SetColor(FSymbolColor);
   canvas.Pen().SetStyle(graphics::psSolid);
   if (!FTransparent && icount == 1) {
     canvas.Brush().SetColor(FBackColor);
     canvas.Brush().SetStyle(graphics::bsSolid);
+    const std::int32_t right = Clamp32(std::int64_t{FSymbolLeft} + GetSymbolWidthA());
+    const std::int32_t bottom = Clamp32(std::int64_t{FSymbolTop} + GetSymbolHeightA());
     if (FMatch)
-      canvas.FillRect(0, 0, FSymbolLeft + GetSymbolWidthA(), FSymbolTop + GetSymbolHeightA());
+      canvas.FillRect(0, 0, right, bottom);
     else
-      canvas.FillRect(FSymbolLeft, FSymbolTop, FSymbolLeft + GetSymbolWidthA(), FSymbolTop + GetSymbolHeightA());
+      canvas.FillRect(FSymbolLeft, FSymbolTop, right, bottom);
   }
 
   canvas.Brush().SetColor(FSymbolColor);
   canvas.Brush().SetStyle(graphics::bsSolid);
-  const std::int32_t SX = FSymbolLeft + FSymbolSpaceLeft + QR_DIM_SEP * FPxmag;
-  const std::int32_t SY = FSymbolTop + FSymbolSpaceUp + QR_DIM_SEP * FPxmag;
+  const std::int64_t SX = std::int64_t{FSymbolLeft} + FSymbolSpaceLeft + QR_DIM_SEP * FPxmag;
+  const std::int64_t SY = std::int64_t{FSymbolTop} + FSymbolSpaceUp + QR_DIM_SEP * FPxmag;
   PaintDarkModules(SX, SY, vertable[FVersion].dimension);
 
   canvas.Brush().SetColor(FBackColor);
   canvas.Brush().SetStyle(graphics::bsSolid);
   const auto offset = [this](TLocation loc, std::int32_t w) {
-    std::int32_t pos = 0;
-    if (loc == locCenter) pos = (GetSymbolWidthS() - w) / 2;
-    if (loc == locRight) pos = GetSymbolWidthS() - w;
-    return std::max(pos, 0);
+    std::int64_t pos = 0;
+    if (loc == locCenter) pos = (std::int64_t{GetSymbolWidthS()} - w) / 2;
+    if (loc == locRight) pos = std::int64_t{GetSymbolWidthS()} - w;
+    return std::max<std::int64_t>(pos, 0);
   };
   if (!FCommentUp.empty()) {
-    const std::int32_t PositionUp = offset(FCommentUpLoc, CmtUpWidth);
-    const std::int32_t UpLimit = FSymbolTop + FSymbolSpaceUp - CmtUpHeight;
-    canvas.TextOut(FSymbolLeft + PositionUp, std::min(FSymbolTop, UpLimit), FCommentUp);
+    const std::int64_t PositionUp = offset(FCommentUpLoc, CmtUpWidth);
+    const std::int64_t UpLimit = std::int64_t{FSymbolTop} + FSymbolSpaceUp - CmtUpHeight;
+    canvas.TextOut(Clamp32(FSymbolLeft + PositionUp), Clamp32(std::min<std::int64_t>(FSymbolTop, UpLimit)), FCommentUp);
   }
   if (!FCommentDown.empty()) {
-    const std::int32_t PositionDown = offset(FCommentDownLoc, CmtDownWidth);
-    const std::int32_t DownLimit = FSymbolTop + FSymbolSpaceUp + GetSymbolHeight();
-    canvas.TextOut(FSymbolLeft + PositionDown, std::max(DownLimit, DownLimit + FSymbolSpaceDown - CmtDownHeight),
-                   FCommentDown);
+    const std::int64_t PositionDown = offset(FCommentDownLoc, CmtDownWidth);
+    const std::int64_t DownLimit = std::int64_t{FSymbolTop} + FSymbolSpaceUp + GetSymbolHeight();
+    canvas.TextOut(Clamp32(FSymbolLeft + PositionDown),
+                   Clamp32(std::max(DownLimit, DownLimit + FSymbolSpaceDown - CmtDownHeight)), FCommentDown);
   }
   FSymbolDisped = true;
 }
 
-void TQRCode::PaintDarkModules(std::int32_t SX, std::int32_t SY, std::int32_t dim) {
+void TQRCode::PaintDarkModules(std::int64_t SX, std::int64_t SY, std::int32_t dim) {
   graphics::TCanvas& canvas = Canvas();
   for (std::int32_t y = 0; y < dim; ++y) {
     const std::int32_t ly = y * FPxmag;
@@ -190,11 +201,11 @@ void TQRCode::PaintDarkModules(std::int32_t SX, std::int32_t SY, std::int32_t di
           inBlack = true;
         }
       } else if (inBlack) {
-        canvas.FillRect(SX + lx, SY + ly, SX + x * FPxmag, SY + ry);
+        canvas.FillRect(Clamp32(SX + lx), Clamp32(SY + ly), Clamp32(SX + x * FPxmag), Clamp32(SY + ry));
         inBlack = false;
       }
     }
-    if (inBlack) canvas.FillRect(SX + lx, SY + ly, SX + dim * FPxmag, SY + ry);
+    if (inBlack) canvas.FillRect(Clamp32(SX + lx), Clamp32(SY + ly), Clamp32(SX + dim * FPxmag), Clamp32(SY + ry));
   }
 }
 
@@ -239,14 +250,18 @@ std::int32_t TQRCode::GetSymbolWidth() const { return (vertable[FVersion].dimens
 
 std::int32_t TQRCode::GetSymbolHeight() const { return GetSymbolWidth(); }
 
-std::int32_t TQRCode::GetSymbolWidthS() const { return GetSymbolWidth() + FSymbolSpaceLeft + FSymbolSpaceRight; }
+std::int32_t TQRCode::GetSymbolWidthS() const {
+  return Clamp32(std::int64_t{GetSymbolWidth()} + FSymbolSpaceLeft + FSymbolSpaceRight);
+}
 
-std::int32_t TQRCode::GetSymbolHeightS() const { return GetSymbolHeight() + FSymbolSpaceUp + FSymbolSpaceDown; }
+std::int32_t TQRCode::GetSymbolHeightS() const {
+  return Clamp32(std::int64_t{GetSymbolHeight()} + FSymbolSpaceUp + FSymbolSpaceDown);
+}
 
 std::int32_t TQRCode::GetSymbolWidthA() const {
-  return (FCount < FColumn ? FCount : FColumn) * GetSymbolWidthS();
+  return Clamp32(std::int64_t{FCount < FColumn ? FCount : FColumn} * GetSymbolWidthS());
 }
 
 std::int32_t TQRCode::GetSymbolHeightA() const {
-  return (FCount / FColumn + (FCount % FColumn != 0 ? 1 : 0)) * GetSymbolHeightS();
+  return Clamp32(std::int64_t{FCount / FColumn + (FCount % FColumn != 0 ? 1 : 0)} * GetSymbolHeightS());
 }

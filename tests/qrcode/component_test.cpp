@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "platform/graphics/Jpeg.h"
@@ -363,6 +364,75 @@ TEST(QRCodeComponent, DebugAndDisabledDrawNothing) {
   q.SetPxmag(3);  // sizes only
   EXPECT_FALSE(q.SymbolDisped());
   EXPECT_EQ(q.Width(), 87);
+}
+
+// Offsets and spaces take any value: sums beyond the 32-bit range are held at its ends, so far-off
+// cells and texts are clipped away instead of wrapping around (the sanitizer build traps a wrap).
+TEST(QRCodeComponent, ExtremeOffsetsAndSpacesClipInsteadOfWrapping) {
+  constexpr int Max = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    std::function<void(TQRCode&)> write;
+    int widthS, heightS, widthA;
+    bool symbolOnPicture;
+  };
+  const Case cases[] = {
+      {"SymbolLeft max", [](TQRCode& q) { q.SetSymbolLeft(Max); }, 29, 29, 29, false},
+      {"SymbolTop max", [](TQRCode& q) { q.SetSymbolTop(Max); }, 29, 29, 29, false},
+      {"SymbolSpaceLeft max", [](TQRCode& q) { q.SetSymbolSpaceLeft(Max); }, Max, 29, Max, false},
+      {"both side spaces max",
+       [](TQRCode& q) {
+         q.SetSymbolSpaceLeft(Max);
+         q.SetSymbolSpaceRight(Max);
+       },
+       Max, 29, Max, false},
+      {"both vertical spaces min",
+       [](TQRCode& q) {
+         q.SetSymbolSpaceUp(Min);
+         q.SetSymbolSpaceDown(Min);
+       },
+       29, Min, 29, false},
+      {"three cells of half the range",
+       [](TQRCode& q) {
+         q.SetSymbolSpaceRight(Max / 2);
+         q.SetColumn(3);
+         q.SetCount(3);
+       },
+       Max / 2 + 29, 29, Max, true},
+      {"upper text above a space of min",
+       [](TQRCode& q) {
+         q.SetCommentUp(u"Up");
+         q.SetSymbolSpaceUp(Min);
+       },
+       29, Min + 29, 29, false},
+      {"lower text below a space of max",
+       [](TQRCode& q) {
+         q.SetCommentDown(u"Down");
+         q.SetSymbolSpaceDown(Max);
+       },
+       29, Max, 29, true},
+      {"right-aligned text in a cell of min width",
+       [](TQRCode& q) {
+         q.SetCommentUp(u"Up");
+         q.SetCommentUpLoc(locRight);
+         q.SetSymbolSpaceLeft(Min);
+       },
+       Min + 29, 29, Min + 29, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TQRCode q;
+    q.SetCode("HELLO WORLD");
+    c.write(q);
+    EXPECT_EQ(q.SymbolWidthS(), c.widthS);
+    EXPECT_EQ(q.SymbolHeightS(), c.heightS);
+    EXPECT_EQ(q.SymbolWidthA(), c.widthA);
+    ASSERT_EQ(q.Width(), 29);
+    // A last repaint in red shows whether module (0, 0) of the first symbol lands on the picture.
+    q.SetSymbolColor(Red);
+    EXPECT_EQ(q.Pixel(4, 4) == Red, c.symbolOnPicture);
+  }
 }
 
 class CommentTest : public ::testing::Test {
