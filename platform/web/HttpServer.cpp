@@ -13,7 +13,8 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 HttpServer::HttpServer(Router& router, SessionManager& sessions)
-    : router_(router), sessions_(sessions), acceptor_(net::make_strand(ioc_)), reaper_(ioc_) {}
+    : router_(router), sessions_(sessions), acceptor_(net::make_strand(ioc_)), reaper_(ioc_),
+      acceptPause_(acceptor_.get_executor()) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -66,8 +67,14 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     std::make_shared<Connection>(std::move(socket), router_)->start();
+    return startAccept();
   }
-  startAccept();
+  // The failure lasts while its cause does (the process is out of file descriptors and the
+  // connection waits in the backlog): trying again at once would spin a thread.
+  acceptPause_.expires_after(std::chrono::milliseconds(100));
+  acceptPause_.async_wait([this](boost::system::error_code wait) {
+    if (!wait && acceptor_.is_open()) startAccept();
+  });
 }
 
 void HttpServer::startReap() {

@@ -41,6 +41,8 @@ private:
   boost::asio::io_context ioc_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer reaper_;
+  // Holds accepting back for a moment after a failed accept (no file descriptor left, say).
+  boost::asio::steady_timer acceptPause_;
   std::vector<std::thread> pool_;
 };
 

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <time.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/web/HttpServer.h"
@@ -91,6 +95,41 @@ TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStallTheServer) {
   testhttp::http::response<testhttp::http::string_body> response;
   testhttp::http::read(idle.back(), buffer, response);
   EXPECT_EQ(response.result_int(), 404u);
+}
+
+// With every file descriptor in use an accept fails for as long as the connection waits in the
+// backlog; the server must wait for descriptors to come back, not spin a thread retrying.
+TEST_F(HttpServerTest, RunningOutOfFileDescriptorsDoesNotSpinAndServesAfterwards) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(open + 16);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  testhttp::net::io_context ioc;
+  std::vector<testhttp::tcp::socket> waiting;
+  // Connect until this process has no descriptor left: the last ones wait in the server's backlog.
+  for (int i = 0; i < 64; ++i) {
+    testhttp::tcp::socket socket(ioc);
+    boost::system::error_code ec;
+    socket.connect(testhttp::tcp::endpoint(testhttp::net::ip::make_address("127.0.0.1"), Port()), ec);
+    if (ec) break;
+    waiting.push_back(std::move(socket));
+  }
+  auto cpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  };
+  const auto before = cpu();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto used = cpu() - before;
+  waiting.clear();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  // A spinning accept loop burns a whole core here; waiting costs next to nothing.
+  EXPECT_LT(used, std::chrono::milliseconds(300));
+  Client client(Port());
+  EXPECT_EQ(client.Get("/runtime/runtime.css").status, 200);
 }
 
 }  // namespace
