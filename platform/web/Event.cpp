@@ -22,6 +22,15 @@ HttpResponse JsonResponse(int status, const json::value& body) {
   return HttpResponse{status, "application/json; charset=utf-8", json::serialize(body), {}};
 }
 
+// The browser's text as one log line: no control character of it reaches the operator's terminal
+// or splits the line into a forged one.
+std::string LogText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
 HttpResponse HtmlPage(std::string page) { return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}}; }
 
 }  // namespace
@@ -83,7 +92,8 @@ HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
     }
   } catch (const std::exception& e) {
     // The handler's work so far still goes to the browser, and the user learns that it failed.
-    std::fprintf(stderr, "handler of %s.%s failed: %s\n", event.control.c_str(), event.name.c_str(), e.what());
+    std::fprintf(stderr, "handler of %s.%s failed: %s\n", LogText(event.control).c_str(), LogText(event.name).c_str(),
+                 e.what());
     body["error"] = "The server could not complete this action.";
   }
   if (form->Closed()) {

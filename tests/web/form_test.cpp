@@ -4,6 +4,8 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+
 #include "platform/web/Button.h"
 #include "platform/web/CurrentSession.h"
 #include "platform/web/Edit.h"
@@ -249,6 +251,20 @@ TEST_F(FormTest, AThrowingHandlerStillSendsItsChangesAndAnError) {
   const json::value answer = Send("Go", "OnClick");
   EXPECT_NE(Find(answer, "set", "edAddress"), nullptr);
   EXPECT_TRUE(answer.as_object().contains("error"));
+}
+
+// A dialog answer names no control of its own, so its control field is whatever the request says.
+TEST_F(FormTest, AFailingHandlerLogsTheRequestsTextsOnOneLine) {
+  form_->onGo = [&] {
+    form_->MessageDlg(u"Sure ?", mtConfirmation, {mbYes, mbNo}, [](TComponent*, int) { throw std::runtime_error("no"); });
+  };
+  const std::int64_t id = Find(Send("Go", "OnClick"), "confirm")->at("id").as_int64();
+  testing::internal::CaptureStderr();
+  const json::value answer = Send("x\n[forged] line\x1b[2J", "OnDialog", {}, id, mrYes);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(answer.as_object().contains("error"));
+  EXPECT_NE(log.find("handler of x?[forged] line?[2J.OnDialog failed: no"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 }  // namespace
