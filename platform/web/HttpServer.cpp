@@ -1,5 +1,7 @@
 #include "platform/web/HttpServer.h"
 
+#include <cstdio>
+
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -67,8 +69,11 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     std::make_shared<Connection>(std::move(socket), router_)->start();
+    acceptsAtLastSuccess_ = failedAccepts_;
     return startAccept();
   }
+  // The operator hears of the first failure of a stretch, not of every try.
+  if (failedAccepts_++ == acceptsAtLastSuccess_) std::fprintf(stderr, "accept failed: %s; trying again\n", ec.message().c_str());
   // The failure lasts while its cause does (the process is out of file descriptors and the
   // connection waits in the backlog): trying again at once would spin a thread.
   acceptPause_.expires_after(std::chrono::milliseconds(100));

@@ -3,6 +3,7 @@
 // every local address of its port and hands each request to the router. An idle keep-alive
 // connection costs a socket and a buffer, no thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -30,6 +31,8 @@ public:
   void Start(unsigned threads);
   // Stops listening and serving; joins the pool. Open connections are closed.
   void Stop();
+  // Accepts that failed since the start (each is followed by a pause before the next try).
+  std::uint64_t FailedAccepts() const { return failedAccepts_; }
 
 private:
   void startAccept();
@@ -43,6 +46,8 @@ private:
   boost::asio::steady_timer reaper_;
   // Holds accepting back for a moment after a failed accept (no file descriptor left, say).
   boost::asio::steady_timer acceptPause_;
+  std::atomic<std::uint64_t> failedAccepts_{0};
+  std::uint64_t acceptsAtLastSuccess_ = 0;  // failedAccepts_ at the last accept that worked
   std::vector<std::thread> pool_;
 };
 

@@ -116,18 +116,15 @@ TEST_F(HttpServerTest, RunningOutOfFileDescriptorsDoesNotSpinAndServesAfterwards
     if (ec) break;
     waiting.push_back(std::move(socket));
   }
-  auto cpu = [] {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-  };
-  const auto before = cpu();
+  const auto failedBefore = server_.FailedAccepts();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const auto used = cpu() - before;
+  const auto failed = server_.FailedAccepts() - failedBefore;
   waiting.clear();
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-  // A spinning accept loop burns a whole core here; waiting costs next to nothing.
-  EXPECT_LT(used, std::chrono::milliseconds(300));
+  // The server did run out: its accepts failed. A loop that tries again at once fails thousands
+  // of times a second; one that pauses between tries only a handful (fewer still on a busy machine).
+  EXPECT_GT(server_.FailedAccepts(), 0u);
+  EXPECT_LE(failed, 20u);
   Client client(Port());
   EXPECT_EQ(client.Get("/runtime/runtime.css").status, 200);
 }
