@@ -99,6 +99,11 @@ TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStallTheServer) {
 // With every file descriptor in use an accept fails for as long as the connection waits in the
 // backlog; the server must wait for descriptors to come back, not spin a thread retrying.
 TEST_F(HttpServerTest, RunningOutOfFileDescriptorsDoesNotSpinAndServesAfterwards) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' runtime needs descriptors of its own (it probes memory through a pipe), so with
+  // none left it reports false errors; the plain build runs this test.
+  GTEST_SKIP() << "needs a process whose runtime does not use file descriptors";
+#endif
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
