@@ -7,10 +7,6 @@ namespace web {
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // JSON inside a script element: "<" only occurs in strings, where \u003c reads the same, so no
 // text can close the element.
 std::string InertJson(const boost::json::value& value) {
@@ -35,8 +31,8 @@ std::string RenderPage(const PageSettings& settings, const std::u16string& title
       "<link rel=\"stylesheet\" href=\"/runtime/runtime.css\">\n";
   for (const auto& file : settings.customFiles) {
     const std::string address = "/" + HtmlEscape(rtl::Utf16ToUtf8(file));
-    if (EndsWith(address, ".css")) page += "<link rel=\"stylesheet\" href=\"" + address + "\">\n";
-    else if (EndsWith(address, ".js")) page += "<script src=\"" + address + "\"></script>\n";
+    if (address.ends_with(".css")) page += "<link rel=\"stylesheet\" href=\"" + address + "\">\n";
+    else if (address.ends_with(".js")) page += "<script src=\"" + address + "\"></script>\n";
   }
   page += "<script type=\"application/json\" id=\"tessaly-boot\">" + InertJson(boot) + "</script>\n";
   page += "<script src=\"/runtime/runtime.js\" defer></script>\n</head><body></body></html>\n";

@@ -17,8 +17,6 @@ namespace json = boost::json;
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // The answer for an id the server does not know (never was, or ended for idleness): the page
 // offers a reload.
 HttpResponse UnknownSession() { return HttpResponse::Text(410, "Session expired"); }
@@ -55,8 +53,8 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
   }
   if (!get) return reply(HttpResponse::Text(405, "Method not allowed"));
   if (path == "/") return reply(NewPage());
-  if (StartsWith(path, "/files/")) return reply(files_.Serve(path.substr(7)));
-  if (StartsWith(path, "/image/")) return reply(Image(path.substr(7)));
+  if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7)));
+  if (path.starts_with("/image/")) return reply(Image(path.substr(7)));
   if (path == "/runtime/runtime.js") return reply(HttpResponse{200, "text/javascript; charset=utf-8", std::string(RuntimeScript()), {}});
   if (path == "/runtime/runtime.css") return reply(HttpResponse{200, "text/css; charset=utf-8", std::string(RuntimeStyle()), {}});
   reply(HttpResponse::Text(404, "Not found"));

@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "platform/graphics/Jpeg.h"
+#include "tests/support/JpegDecoder.h"
 
 namespace graphics {
 namespace {
 
-// The test's own decoder, straight on libjpeg, as an oracle for what SaveJpeg wrote.
+// What SaveJpeg wrote, as the tests' own decoder reads it back.
 struct Decoded {
   int width = 0;
   int height = 0;
@@ -22,38 +19,12 @@ struct Decoded {
   int B(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 2]; }
 };
 
-struct DecodeErrors {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void DecodeErrorExit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<DecodeErrors*>(cinfo->err)->jump, 1);
-}
-
 bool Decode(const std::string& bytes, Decoded& out) {
-  jpeg_decompress_struct cinfo{};
-  DecodeErrors errors{};
-  cinfo.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = DecodeErrorExit;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  out.width = static_cast<int>(cinfo.output_width);
-  out.height = static_cast<int>(cinfo.output_height);
-  out.rgb.assign(static_cast<size_t>(out.width) * out.height * 3, 0);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out.rgb.data() + static_cast<size_t>(cinfo.output_scanline) * out.width * 3;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  auto image = testsupport::DecodeJpeg(bytes, testsupport::JpegOutput::Rgb);
+  if (!image) return false;
+  out.width = image->width;
+  out.height = image->height;
+  out.rgb = std::move(image->samples);
   return true;
 }
 

@@ -2,10 +2,9 @@
 
 #include <zbar.h>
 
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
 #include <memory>
+
+#include "tests/support/JpegDecoder.h"
 
 namespace qrtest {
 
@@ -61,34 +60,9 @@ std::vector<std::string> DecodeBitmap(const graphics::TBitmap& bitmap, bool bina
 }
 
 std::vector<std::string> DecodeJpeg(const std::string& jpeg, bool binary) {
-  // libjpeg reports errors through a callback that must not return: it jumps back here.
-  struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-  };
-  jpeg_decompress_struct cinfo{};
-  ErrorManager jerr{};
-  cinfo.err = jpeg_std_error(&jerr.pub);
-  jerr.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorManager*>(c->err)->jump, 1); };
-  if (setjmp(jerr.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return {};
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_GRAYSCALE;
-  jpeg_start_decompress(&cinfo);
-  const int w = static_cast<int>(cinfo.output_width);
-  const int h = static_cast<int>(cinfo.output_height);
-  std::vector<unsigned char> gray(static_cast<size_t>(w) * h);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    unsigned char* row = gray.data() + static_cast<size_t>(cinfo.output_scanline) * w;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return DecodeGray(gray, w, h, binary);
+  const auto image = testsupport::DecodeJpeg(jpeg, testsupport::JpegOutput::Gray);
+  if (!image) return {};
+  return DecodeGray(image->samples, image->width, image->height, binary);
 }
 
 }  // namespace qrtest
