@@ -1,0 +1,126 @@
+#pragma once
+// What the load tools share: a browser page as the server sees it (its kept-alive connection, its
+// session and its event numbers), latency samples and their percentiles, and the server's resident
+// memory and CPU time read from /proc.
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace load {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using net::awaitable;
+using net::use_awaitable;
+
+struct Samples {
+  std::mutex mutex;
+  std::vector<double> ticks, tickServer, createServer, createTotal;
+  std::atomic<int> errors{0};
+  void Add(std::vector<double>& into, double ms) {
+    std::lock_guard lock(mutex);
+    into.push_back(ms);
+  }
+};
+
+inline double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+  return values[at];
+}
+
+inline long ResidentKiB(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// One browser page: its connection, its session and its event numbers.
+class Page {
+public:
+  Page(net::any_io_executor executor, unsigned short port) : stream_(executor), port_(port) {}
+
+  awaitable<void> Open() {
+    co_await stream_.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_), use_awaitable);
+    stream_.socket().set_option(tcp::no_delay(true));
+    auto response = co_await Request(http::verb::get, "/", {});
+    std::smatch match;
+    const std::string& body = response.body();
+    if (!std::regex_search(body, match, std::regex("\"session\":\"([0-9a-f]+)\""))) throw std::runtime_error("no session");
+    session_ = match[1];
+  }
+
+  // The event's answer and the server's own time for it (Server-Timing), in ms.
+  awaitable<std::pair<http::response<http::string_body>, double>> Event(const std::string& control,
+                                                                        const std::string& event,
+                                                                        boost::json::object values = {}) {
+    const boost::json::object body{{"session", session_}, {"seq", ++seq_}, {"control", control},
+                                   {"event", event}, {"values", std::move(values)}};
+    auto response = co_await Request(http::verb::post, "/event", boost::json::serialize(body));
+    double server = -1;
+    const std::string timing(response["Server-Timing"]);
+    if (const auto at = timing.find("dur="); at != std::string::npos) server = std::stod(timing.substr(at + 4));
+    co_return std::pair{std::move(response), server};
+  }
+
+  awaitable<http::response<http::string_body>> Request(http::verb method, const std::string& target, std::string body) {
+    http::request<http::string_body> request(method, target, 11);
+    request.set(http::field::host, "localhost");
+    if (!body.empty()) request.set(http::field::content_type, "application/json");
+    request.body() = std::move(body);
+    request.prepare_payload();
+    co_await http::async_write(stream_, request, use_awaitable);
+    http::response<http::string_body> response;
+    co_await http::async_read(stream_, buffer_, response, use_awaitable);
+    if (response.result_int() != 200) throw std::runtime_error("status " + std::to_string(response.result_int()));
+    co_return response;
+  }
+
+private:
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  unsigned short port_;
+  std::string session_;
+  std::int64_t seq_ = 0;
+};
+
+// The process's CPU time (user and system) in seconds, from /proc/<pid>/stat.
+inline double CpuSeconds(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace load
