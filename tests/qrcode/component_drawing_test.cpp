@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qrcode/MQRCode.h"
+#include "tests/qrcode/ZbarOracle.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr graphics::TColor Green = 0x00FF00;
 constexpr int Pxmag = 2;
 constexpr int Side = 29 * Pxmag;  // SymbolWidth and SymbolHeight
 constexpr int Columns = 2;
+constexpr int Rows = 2;
 constexpr int Symbols = 3;
 const std::string GridData = "ABCDEFGHI";
 
@@ -56,14 +58,16 @@ std::unique_ptr<TQRCode> Grid(const Geometry& g) {
 // background too; without, it keeps the size of one bare symbol and what lies outside the grid is
 // not looked at (the repaint does not paint it).
 void ExpectGrid(const TQRCode& q, const Geometry& g) {
-  const Geometry plain{.match = true};
-  const auto reference = Grid(plain);
+  static const auto reference = Grid(Geometry{.match = true});
   ASSERT_EQ(reference->Width(), Columns * Side);
-  ASSERT_EQ(reference->Height(), 2 * Side);
+  ASSERT_EQ(reference->Height(), Rows * Side);
+  // zbar reads the three symbols of the reference as one structured append.
+  static const std::vector<std::string> decoded = qrtest::DecodeBitmap(*reference);
+  ASSERT_EQ(decoded, std::vector<std::string>{GridData});
 
   const int cellWidth = Side + g.spaceLeft + g.spaceRight;
   const int cellHeight = Side + g.up + g.down;
-  const int gridWidth = Columns * cellWidth, gridHeight = 2 * cellHeight;
+  const int gridWidth = Columns * cellWidth, gridHeight = Rows * cellHeight;
   EXPECT_EQ(q.SymbolWidthS(), cellWidth);
   EXPECT_EQ(q.SymbolHeightS(), cellHeight);
   ASSERT_EQ(q.Width(), g.match ? g.left + gridWidth : Side);
@@ -122,7 +126,8 @@ TEST(QRCodeDrawing, SymbolSpacesOffsetEverySymbolInItsCell) {
       {"left", {.spaceLeft = 9, .match = true}},
       {"right", {.spaceRight = 11, .match = true}},
       {"all four", {.up = 5, .down = 7, .spaceLeft = 9, .spaceRight = 11, .match = true}},
-      {"all four and an offset", {.left = 4, .top = 3, .up = 5, .down = 7, .spaceLeft = 9, .spaceRight = 11, .match = true}},
+      {"all four and an offset",
+       {.left = 4, .top = 3, .up = 5, .down = 7, .spaceLeft = 9, .spaceRight = 11, .match = true}},
       {"all four without Match", {.up = 5, .down = 7, .spaceLeft = 9, .spaceRight = 11}},
   };
   for (const Case& c : cases) {
@@ -138,10 +143,10 @@ TEST(QRCodeDrawing, TransparentKeepsThePictureUnderTheLightModules) {
   const Write nothing = [](TQRCode&) {};
   struct Case {
     const char* name;
-    Write setup;        // while the background is still painted (white)
-    bool transparent;   // written before the last repaints
-    Write last;         // the last write, after the background colour has turned green
-    bool keeps;         // whether the light pixels keep the picture
+    Write setup;       // while the background is still painted (white)
+    bool transparent;  // written before the last repaints
+    Write last;        // the last write, after the background colour has turned green
+    bool keeps;        // whether the light pixels keep the picture
   };
   const Case cases[] = {
       {"opaque", nothing, false, nothing, false},
@@ -272,7 +277,8 @@ TEST(QRCodeDrawing, NumberingWritesEachSymbolsNumberIntoItsComments) {
     ASSERT_EQ(q->Width(), expected->Width());
     ASSERT_EQ(q->Height(), expected->Height());
     for (int y = 0; y < q->Height(); ++y)
-      for (int x = 0; x < q->Width(); ++x) ASSERT_EQ(q->Pixel(x, y), expected->Pixel(x, y)) << "pixel " << x << "," << y;
+      for (int x = 0; x < q->Width(); ++x)
+        ASSERT_EQ(q->Pixel(x, y), expected->Pixel(x, y)) << "pixel " << x << "," << y;
   }
 }
 
