@@ -1,9 +1,13 @@
-// The program entry: the three units have registered their classes by now.
+// The program entry. The three units have queued their registrations from their static initialisers
+// (in link order); the first step applies them in the order the framework needs: ServerModule,
+// MainModule, Main.
 
 #include "app/ServerModule.h"
 #include "platform/web/Application.h"
+#include "platform/web/Registry.h"
 
 int main(int argc, char** argv) {
+  web::Registry().Apply();
   web::ReportMemoryLeaksOnShutdown = true;
   web::Application->Initialize(argc, argv);
   web::Application->CreateServerModule<TUniServerModule>();

@@ -60,7 +60,8 @@ public:
   // rectangle paints nothing.
   void FillRect(int left, int top, int right, int bottom);
   // Draws one line of text in the canvas font with the top-left corner of its cell at (x, y). A solid
-  // brush paints the cell first; the glyphs never reach outside the cell.
+  // brush paints the cell first; the glyphs are drawn whole, also where their ink overhangs the cell
+  // (italics, descenders), and only the picture's edges clip them.
   void TextOut(int x, int y, std::u16string_view text);
   // The cell TextOut would draw for the text, in pixels; 0 wide for an empty text.
   int TextWidth(std::u16string_view text) const;

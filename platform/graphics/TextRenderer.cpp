@@ -111,13 +111,16 @@ void Draw(std::uint32_t* pixels, int width, int height, int x, int y, const TFon
           std::u16string_view text) {
   std::lock_guard lock(TextMutex());
   LayoutPtr layout = MakeLayout(font, text);
-  const Cell cell = CellOf(layout.get());
 
-  // The surface covers only the cell's part of the picture: the glyphs stay inside their cell.
-  const std::int64_t left = std::max<std::int64_t>(x, 0);
-  const std::int64_t top = std::max<std::int64_t>(y, 0);
-  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + cell.width, width);
-  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + cell.height, height);
+  // The surface covers the glyphs' ink, which may reach past the cell (italic overhangs, descenders
+  // of some faces), and no more of the picture than that: only the picture's edges clip the glyphs.
+  PangoRectangle ink{};
+  pango_layout_get_pixel_extents(layout.get(), &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0) return;
+  const std::int64_t left = std::max<std::int64_t>(std::int64_t{x} + ink.x, 0);
+  const std::int64_t top = std::max<std::int64_t>(std::int64_t{y} + ink.y, 0);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + ink.x + ink.width, width);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + ink.y + ink.height, height);
   if (left >= right || top >= bottom) return;
 
   const int stride = width * static_cast<int>(sizeof(std::uint32_t));

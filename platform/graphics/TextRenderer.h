@@ -18,9 +18,9 @@ struct Cell {
 // The cell of the laid-out line: the advance of its glyphs across and the font's line height down.
 Cell Measure(const TFont& font, std::u16string_view text);
 
-// Draws the glyphs in the font's colour with the top-left corner of their cell at (x, y). Only the
-// pixels inside both the cell and the picture (width x height, rows of width pixels) are touched;
-// the cell's background is left as it is.
+// Draws the glyphs in the font's colour with the top-left corner of their cell at (x, y): all of
+// their ink, also where it reaches past the cell, clipped to the picture (width x height, rows of
+// width pixels). The cell's background is left as it is.
 void Draw(std::uint32_t* pixels, int width, int height, int x, int y, const TFont& font,
           std::u16string_view text);
 

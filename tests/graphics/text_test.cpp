@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,7 @@ TEST(CanvasText, DefaultFontIsDejaVuSansAtEightPointsOn96Dpi) {
   EXPECT_LE(bitmap.Canvas().TextHeight(u"Ag"), 14);
 }
 
+// Upright DejaVu Sans keeps the ink of these letters inside the cell.
 TEST(CanvasText, TextOutDrawsDarkGlyphsInsideTheMeasuredCellOnly) {
   Picture picture(200, 60, White);
   TCanvas& canvas = picture.bitmap.Canvas();
@@ -131,6 +134,81 @@ TEST(CanvasText, ClippedAtEveryEdgeOfThePicture) {
   TBitmap empty;
   empty.Canvas().TextOut(0, 0, u"nothing to draw on");
   EXPECT_TRUE(empty.Empty());
+}
+
+// Italics and some letters put ink past the cell (the "f" of a serif italic reaches right and left
+// of it). That ink is drawn whole, and only the picture's edges cut it: every picture, wherever the
+// text sits on it, shows exactly the pixels of the same text drawn far from every edge.
+TEST(CanvasText, InkBeyondTheCellIsDrawnWholeAndClippedOnlyByThePicture) {
+  struct Case {
+    const char* name;
+    std::u16string face;
+    TFontStyles style;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"serif italic fjf", u"DejaVu Serif", fsItalic, u"fjf"},
+      {"sans italic fjf", u"DejaVu Sans", fsItalic, u"fjf"},
+      {"serif bold italic Ag", u"DejaVu Serif", fsBold | fsItalic, u"Ag"},
+  };
+  constexpr int RefX = 200, RefY = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&c](Picture& picture, int x, int y) {
+      TCanvas& canvas = picture.bitmap.Canvas();
+      canvas.Font().SetName(c.face);
+      canvas.Font().SetSize(28);
+      canvas.Font().SetStyle(c.style);
+      canvas.Brush().SetColor(Green);
+      canvas.TextOut(x, y, c.text);
+    };
+    Picture reference(500, 250, White);
+    draw(reference, RefX, RefY);
+    const int width = reference.bitmap.Canvas().TextWidth(c.text);
+    const int height = reference.bitmap.Canvas().TextHeight(c.text);
+
+    // The ink's box around the cell's corner: neither white nor the green of the cell.
+    int inkLeft = INT_MAX, inkTop = INT_MAX, inkRight = INT_MIN, inkBottom = INT_MIN;
+    for (int y = 0; y < 250; ++y)
+      for (int x = 0; x < 500; ++x) {
+        const TColor pixel = reference.bitmap.Pixel(x, y);
+        if (pixel == White || pixel == Green) continue;
+        inkLeft = std::min(inkLeft, x - RefX);
+        inkTop = std::min(inkTop, y - RefY);
+        inkRight = std::max(inkRight, x - RefX + 1);
+        inkBottom = std::max(inkBottom, y - RefY + 1);
+      }
+    ASSERT_GT(inkLeft, -RefX + 10) << "the reference holds the whole ink";
+    ASSERT_LT(inkRight, 500 - RefX - 10);
+    ASSERT_TRUE(inkLeft < 0 || inkRight > width || inkBottom > height) << "the case overhangs its cell";
+
+    struct Placement {
+      const char* name;
+      int width, height, x, y;
+    };
+    const int inkWidth = inkRight - inkLeft, inkHeight = inkBottom - inkTop;
+    const Placement placements[] = {
+        {"the ink's box is the picture", inkWidth, inkHeight, -inkLeft, -inkTop},
+        {"cell at the left edge", 120, 60, 0, 5},
+        {"cell at the right edge", 120, 60, 120 - width, 5},
+        {"cut at the left", 120, 60, -width / 2, 5},
+        {"cut at the right", 120, 60, 120 - width / 2, 5},
+        {"cut at the top and bottom", 120, 20, 3, -inkTop - 10},
+        {"ink only, beside the cell", 60, 60, -width, 0},
+    };
+    for (const Placement& at : placements) {
+      SCOPED_TRACE(at.name);
+      Picture picture(at.width, at.height, White);
+      draw(picture, at.x, at.y);
+      for (int y = 0; y < at.height; ++y)
+        for (int x = 0; x < at.width; ++x) {
+          const int rx = RefX + x - at.x, ry = RefY + y - at.y;
+          const bool onReference = rx >= 0 && ry >= 0 && rx < 500 && ry < 250;
+          ASSERT_EQ(picture.bitmap.Pixel(x, y), onReference ? reference.bitmap.Pixel(rx, ry) : White)
+              << "pixel " << x << "," << y;
+        }
+    }
+  }
 }
 
 TEST(CanvasText, WidthGrowsWithTextAndSizeHeightIsOneLine) {
