@@ -55,6 +55,7 @@ constexpr int QR_FIN_MAX = 15;    // bits of the format information
 constexpr int QR_VIN_MAX = 18;    // bits of the version information
 constexpr int QR_CNN_MAX = 16;    // most symbols of a structured append
 constexpr int QR_PLS_MAX = 1024;  // most symbols of a split
+constexpr int QR_LINE_WORDS = (QR_DIM_MAX + 63) / 64;  // 64-bit words of one bit-packed row or column
 
 constexpr int NAV = 0;
 constexpr std::uint8_t PADWORD1 = 0xEC;
@@ -271,8 +272,12 @@ private:
   void qrNextPosition();
   void qrFillCodeWord();
   void qrSetMaskPattern(std::int32_t mask);
-  std::int32_t qrEvaluateMaskPattern() const;
+  std::int32_t qrEvaluateMaskPattern();
   void qrSelectMaskPattern();
+  void qrPackMaskSource();
+  void qrPackColours();
+  void qrTransposeLines(const std::uint64_t (*rows)[QR_LINE_WORDS], std::uint64_t (*cols)[QR_LINE_WORDS]);
+  std::int32_t qrScoreMask(std::int32_t mask) const;
   void qrFillFormatInfo();
   bool isData(std::int32_t i, std::int32_t j) const { return symbol[i][j] & QR_MM_DATA; }
   bool isBlack(std::int32_t i, std::int32_t j) const { return symbol[i][j] & QR_MM_BLACK; }
@@ -342,6 +347,14 @@ private:
   std::uint8_t codeword[QR_CWD_MAX] = {};
   std::uint8_t rswork[QR_RSD_MAX] = {};
   std::uint8_t symbol[QR_DIM_MAX][QR_DIM_MAX] = {};
+  // The matrix packed one bit a module for the penalty: bit j % 64 of word j / 64 is module j of the
+  // row (or of the column). `baserows` holds what a module shows when no mask toggles it, `freerows`
+  // the modules a mask toggles; `basecols` and `freecols` the same by columns.
+  std::uint64_t baserows[QR_DIM_MAX][QR_LINE_WORDS] = {};
+  std::uint64_t freerows[QR_DIM_MAX][QR_LINE_WORDS] = {};
+  std::uint64_t basecols[QR_DIM_MAX][QR_LINE_WORDS] = {};
+  std::uint64_t freecols[QR_DIM_MAX][QR_LINE_WORDS] = {};
+  std::uint64_t transwork[64] = {};  // one 64 x 64 block of bits being transposed
   std::int32_t offsets[QR_PLS_MAX + 1] = {};
   std::int32_t srclen = 0;
   std::int32_t dwpos = 0;
