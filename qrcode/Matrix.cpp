@@ -201,18 +201,35 @@ Bits<W> operator~(const Bits<W>& a) {
   return y;
 }
 
+template <int W>
+Bits<W> operator|(const Bits<W>& a, const Bits<W>& b) {
+  Bits<W> y;
+  for (int n = 0; n < W; ++n) y.w[n] = a.w[n] | b.w[n];
+  return y;
+}
+
+template <int W>
+bool Any(const Bits<W>& x) {
+  std::uint64_t any = 0;
+  for (int n = 0; n < W; ++n) any |= x.w[n];
+  return any != 0;
+}
+
 // N1 and N3 of one line (1 = dark); `same` has bit k set where modules k and k + 1 share a colour.
 template <int W>
 std::int32_t RunsAndFinders(const Bits<W>& x, const Bits<W>& same) {
-  // Modules k to k + 4 of one colour: a run of L >= 5 sets L - 4 such bits in a row and scores
-  // 3 + (L - 5), that is those bits and 2 more for the first of them.
+  // Modules k to k + 4 of one colour: a run of L >= 5 from module s sets the L - 4 bits s to s + L - 5.
+  // Those bits with one more on each side are the run's 3 + (L - 5) points; the neighbours of two
+  // runs never meet, as a run starts no sooner than 5 modules after the last one's bits. At the
+  // start of the line the bit before falls off and is counted by hand.
   const Bits<W> five = same & Next(same, 1) & Next(same, 2) & Next(same, 3);
-  const Bits<W> runStarts = five & ~Previous(five);
+  std::int32_t score = Ones(five | Previous(five) | Next(five, 1)) + static_cast<std::int32_t>(five.w[0] & 1u);
   // Dark, light, dark x 3, light, dark from module k, with a light module or the edge at k - 1 and
   // at k + 7: past both ends the line reads light.
   const Bits<W> finder = ~Previous(x) & x & ~Next(x, 1) & Next(x, 2) & Next(x, 3) & Next(x, 4) & ~Next(x, 5) &
                          Next(x, 6) & ~Next(x, 7);
-  return Ones(five) + 2 * Ones(runStarts) + 40 * Ones(finder);
+  if (Any(finder)) score += 40 * Ones(finder);  // rare outside the finder patterns' own lines
+  return score;
 }
 
 // The four terms over the dim x dim modules; W words hold one line of dim modules.
