@@ -15,6 +15,8 @@ public:
   explicit TQRCodeTestPeer(TQRCode& q) : q_(q) {}
 
   const QR_VERTABLE& Table(int version) const { return q_.vertable[version]; }
+  // For block layouts the version table does not have (the error correction of any generator row).
+  QR_VERTABLE& MutableTable(int version) { return q_.vertable[version]; }
 
   // Fields the steps read.
   std::int32_t& Version() { return q_.FVersion; }
