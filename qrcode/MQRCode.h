@@ -123,6 +123,14 @@ struct TLeadBytes {
   void Add(std::uint8_t b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
 };
 
+// The module matrix packed for the penalty, one bit a module: bit j % 64 of word j / 64 of row i is
+// module (i, j). `base` holds what a module shows when no mask toggles it, `free` the modules a mask
+// toggles; bits from the symbol's dimension on are 0.
+struct TQRPackedRows {
+  std::uint64_t base[QR_DIM_MAX][QR_LINE_WORDS];
+  std::uint64_t free[QR_DIM_MAX][QR_LINE_WORDS];
+};
+
 class TQRCode : public graphics::TBitmap {
   friend class TQRCodeTestPeer;
 
@@ -275,8 +283,6 @@ private:
   std::int32_t qrEvaluateMaskPattern();
   void qrSelectMaskPattern();
   void qrPackMaskSource();
-  void qrPackColours();
-  void qrTransposeLines(const std::uint64_t (*rows)[QR_LINE_WORDS], std::uint64_t (*cols)[QR_LINE_WORDS]);
   std::int32_t qrScoreMask(std::int32_t mask) const;
   void qrFillFormatInfo();
   bool isData(std::int32_t i, std::int32_t j) const { return symbol[i][j] & QR_MM_DATA; }
@@ -341,20 +347,18 @@ private:
   TNotifyWatchEvent FOnPaintedSymbol;
   TNotifyWatchEvent FOnChangedCode;
   QR_VERTABLE vertable[QR_VER_MAX + 1] = {};
-  std::uint8_t source[QR_SRC_MAX] = {};
+  // `source` is read by the encoding of a symbol only; the mask choice of that symbol comes later and
+  // packs the matrix into the same room. Kept apart, the two would carry the object past 64 KiB, where
+  // the C library hands each freed object back to the system and the next one pays for fresh pages.
+  union {
+    std::uint8_t source[QR_SRC_MAX] = {};
+    TQRPackedRows packedrows;
+  };
   std::uint8_t dataword[QR_DWD_MAX] = {};
   std::uint8_t ecword[QR_ECW_MAX] = {};
   std::uint8_t codeword[QR_CWD_MAX] = {};
   std::uint8_t rswork[QR_RSD_MAX] = {};
   std::uint8_t symbol[QR_DIM_MAX][QR_DIM_MAX] = {};
-  // The matrix packed one bit a module for the penalty: bit j % 64 of word j / 64 is module j of the
-  // row (or of the column). `baserows` holds what a module shows when no mask toggles it, `freerows`
-  // the modules a mask toggles; `basecols` and `freecols` the same by columns.
-  std::uint64_t baserows[QR_DIM_MAX][QR_LINE_WORDS] = {};
-  std::uint64_t freerows[QR_DIM_MAX][QR_LINE_WORDS] = {};
-  std::uint64_t basecols[QR_DIM_MAX][QR_LINE_WORDS] = {};
-  std::uint64_t freecols[QR_DIM_MAX][QR_LINE_WORDS] = {};
-  std::uint64_t transwork[64] = {};  // one 64 x 64 block of bits being transposed
   std::int32_t offsets[QR_PLS_MAX + 1] = {};
   std::int32_t srclen = 0;
   std::int32_t dwpos = 0;

@@ -76,24 +76,22 @@ constexpr bool MaskToggles(int mask, int i, int j) {
   }
 }
 
-// Every mask repeats itself every 12 rows and every 12 columns (i div 2 and j div 3 with the
-// remainders by 2 and 3), so 12 packed lines of each hold all of it.
+// Every mask repeats itself every 12 rows (i div 2, and the remainders of i by 2 and 3), so rows 0 to
+// 11 of it, at full width, hold all of it.
 constexpr int MaskPeriod = 12;
 using PackedLine = std::array<std::uint64_t, QR_LINE_WORDS>;
-using MaskLines = std::array<std::array<PackedLine, MaskPeriod>, QR_MPT_MAX>;
+using MaskRows = std::array<std::array<PackedLine, MaskPeriod>, QR_MPT_MAX>;
 
-// maskrows[mask][i mod 12]: the toggled modules of row i; maskcols[mask][j mod 12]: of column j.
-constexpr MaskLines MakeMaskLines(bool columns) {
-  MaskLines t{};
+// maskrows[mask][i mod 12]: the modules of row i that the mask toggles, one bit each.
+constexpr MaskRows MakeMaskRows() {
+  MaskRows t{};
   for (int mask = 0; mask < QR_MPT_MAX; ++mask)
-    for (int line = 0; line < MaskPeriod; ++line)
-      for (int k = 0; k < QR_DIM_MAX; ++k)
-        if (columns ? MaskToggles(mask, k, line) : MaskToggles(mask, line, k))
-          t[mask][line][k / 64] |= std::uint64_t{1} << (k % 64);
+    for (int i = 0; i < MaskPeriod; ++i)
+      for (int j = 0; j < QR_DIM_MAX; ++j)
+        if (MaskToggles(mask, i, j)) t[mask][i][j / 64] |= std::uint64_t{1} << (j % 64);
   return t;
 }
-constexpr MaskLines maskrows = MakeMaskLines(false);
-constexpr MaskLines maskcols = MakeMaskLines(true);
+constexpr MaskRows maskrows = MakeMaskRows();
 
 // maskmodules[mask][i mod 12][j]: QR_MM_BLACK where the mask toggles module (i, j), for colouring the
 // matrix itself a whole row at a time.
@@ -107,22 +105,9 @@ constexpr MaskModules MakeMaskModules() {
 }
 constexpr MaskModules maskmodules = MakeMaskModules();
 
-// Transposes a 64 x 64 block of bits in place: bit c of word r goes to bit r of word c. Each round
-// swaps the off-diagonal quarters of every block of twice its width.
-void Transpose64(std::uint64_t* a) {
-  std::uint64_t m = 0x00000000FFFFFFFFu;
-  for (int width = 32; width != 0; width >>= 1, m ^= m << width)
-    for (int k = 0; k < 64; k = ((k | width) + 1) & ~width) {
-      const std::uint64_t t = ((a[k] >> width) ^ a[k | width]) & m;
-      a[k] ^= t << width;
-      a[k | width] ^= t;
-    }
-}
-
-// The lines of one direction: what each shows unmasked, what a mask may toggle, and the mask.
-struct PackedLines {
-  const std::uint64_t (*base)[QR_LINE_WORDS];
-  const std::uint64_t (*free)[QR_LINE_WORDS];
+// The packed rows: what each module shows unmasked, what a mask may toggle, and the mask.
+struct MaskedRows {
+  const TQRPackedRows& rows;
   const std::array<PackedLine, MaskPeriod>& mask;
 };
 
@@ -132,11 +117,12 @@ struct Bits {
   std::uint64_t w[W];
 };
 
+// Row i in its colours under the mask.
 template <int W>
-Bits<W> Load(const PackedLines& lines, std::int32_t k) {
+Bits<W> Load(const MaskedRows& m, std::int32_t i) {
   Bits<W> x;
-  const PackedLine& toggles = lines.mask[k % MaskPeriod];
-  for (int n = 0; n < W; ++n) x.w[n] = lines.base[k][n] ^ (lines.free[k][n] & toggles[n]);
+  const PackedLine& toggles = m.mask[i % MaskPeriod];
+  for (int n = 0; n < W; ++n) x.w[n] = m.rows.base[i][n] ^ (m.rows.free[i][n] & toggles[n]);
   return x;
 }
 
@@ -215,48 +201,72 @@ bool Any(const Bits<W>& x) {
   return any != 0;
 }
 
-// N1 and N3 of one line (1 = dark); `same` has bit k set where modules k and k + 1 share a colour.
+// N1 of the runs across a line or down a column, from `five`: bit k set where modules k to k + 4 have
+// one colour. A run of L >= 5 from module s sets the L - 4 bits s to s + L - 5; those with one more
+// on each side are its 3 + (L - 5) points, and the neighbours of two runs never meet, as a run starts
+// no sooner than 5 modules after the last one's bits.
+//
+// N3 at module k: dark, light, dark x 3, light, dark from k, with a light module or the edge at k - 1
+// and at k + 7: past both ends of a line the modules read light.
+
+// N1 and N3 along one row (1 = dark); `same` has bit k set where modules k and k + 1 share a colour.
 template <int W>
-std::int32_t RunsAndFinders(const Bits<W>& x, const Bits<W>& same) {
-  // Modules k to k + 4 of one colour: a run of L >= 5 from module s sets the L - 4 bits s to s + L - 5.
-  // Those bits with one more on each side are the run's 3 + (L - 5) points; the neighbours of two
-  // runs never meet, as a run starts no sooner than 5 modules after the last one's bits. At the
-  // start of the line the bit before falls off and is counted by hand.
+std::int32_t RowRunsAndFinders(const Bits<W>& x, const Bits<W>& same) {
   const Bits<W> five = same & Next(same, 1) & Next(same, 2) & Next(same, 3);
+  // The bit before module 0 falls off the line and is counted by hand.
   std::int32_t score = Ones(five | Previous(five) | Next(five, 1)) + static_cast<std::int32_t>(five.w[0] & 1u);
-  // Dark, light, dark x 3, light, dark from module k, with a light module or the edge at k - 1 and
-  // at k + 7: past both ends the line reads light.
   const Bits<W> finder = ~Previous(x) & x & ~Next(x, 1) & Next(x, 2) & Next(x, 3) & Next(x, 4) & ~Next(x, 5) &
                          Next(x, 6) & ~Next(x, 7);
   if (Any(finder)) score += 40 * Ones(finder);  // rare outside the finder patterns' own lines
   return score;
 }
 
-// The four terms over the dim x dim modules; W words hold one line of dim modules.
+// The four terms over the dim x dim modules; W words hold one row of dim modules. Each row is scored
+// along its length by shifts; the columns are scored all at once, bit j of a row word standing for
+// column j, by walking down the rows: a window of the last rows, the `same` and `five` words between
+// them, kept in small rings.
 template <int W>
-std::int32_t Penalty(const PackedLines& rows, const PackedLines& cols, std::int32_t dim) {
-  const Bits<W> pairs = FirstBits<W>(dim - 1);  // module k and module k + 1 both lie in the line
+std::int32_t Penalty(const MaskedRows& masked, std::int32_t dim) {
+  const Bits<W> pairs = FirstBits<W>(dim - 1);  // module k and module k + 1 both lie in the row
+  const Bits<W> columns = FirstBits<W>(dim);
+  constexpr Bits<W> none{};
+  Bits<W> rows[16] = {};  // row t at t % 16; rows past the last read light
+  Bits<W> sameDown[4] = {};  // rows t and t + 1 agree, at t % 4
+  Bits<W> fiveDown[4] = {};  // rows t to t + 4 agree, at t % 4
+  const auto five = [&](std::int32_t t) { return t >= 0 && t <= dim - 5 ? fiveDown[t % 4] : none; };
+
   std::int32_t penalty = 0;
   std::int32_t dark = 0;
   std::int32_t blocks = 0;
-  Bits<W> above{};
-  Bits<W> aboveSame{};
-  for (std::int32_t i = 0; i < dim; ++i) {
-    const Bits<W> x = Load<W>(rows, i);
-    const Bits<W> same = ~(x ^ Next(x, 1)) & pairs;
-    penalty += RunsAndFinders(x, same);
-    dark += Ones(x);
-    if (i > 0) {
-      // N2: the 2 x 2 block at (i - 1, k) has one colour.
-      const Bits<W> vertical = ~(above ^ x);
-      blocks += Ones(aboveSame & vertical & Next(vertical, 1));
+  for (std::int32_t t = 0; t <= dim + 1; ++t) {
+    const Bits<W> x = t < dim ? Load<W>(masked, t) : none;
+    rows[t % 16] = x;
+    if (t < dim) {
+      const Bits<W> same = ~(x ^ Next(x, 1)) & pairs;
+      penalty += RowRunsAndFinders(x, same);
+      dark += Ones(x);
+      if (t > 0) {
+        // N2: the 2 x 2 block at (t - 1, k) has one colour.
+        const Bits<W>& above = rows[(t - 1) % 16];
+        const Bits<W> vertical = ~(above ^ x);
+        blocks += Ones(~(above ^ Next(above, 1)) & pairs & vertical & Next(vertical, 1));
+        sameDown[(t - 1) % 4] = vertical & columns;
+      }
+      if (t >= 4) fiveDown[(t - 4) % 4] = sameDown[(t - 4) % 4] & sameDown[(t - 3) % 4] & sameDown[(t - 2) % 4] &
+                                          sameDown[(t - 1) % 4];
     }
-    above = x;
-    aboveSame = same;
-  }
-  for (std::int32_t j = 0; j < dim; ++j) {
-    const Bits<W> x = Load<W>(cols, j);
-    penalty += RunsAndFinders(x, ~(x ^ Next(x, 1)) & pairs);
+    // N1 down the columns, by the bits of row p = t - 5 and its neighbours (p from -1: the bit before
+    // row 0 counts too).
+    const std::int32_t p = t - 5;
+    if (p >= -1) penalty += Ones(five(p - 1) | five(p) | five(p + 1));
+    // N3 down the columns from row m = t - 7 (row -1, before the first, reads light).
+    const std::int32_t m = t - 7;
+    if (m >= 0 && m + 7 <= dim) {
+      const auto row = [&](std::int32_t r) -> const Bits<W>& { return r < 0 ? none : rows[r % 16]; };
+      const Bits<W> finder = ~row(m - 1) & row(m) & ~row(m + 1) & row(m + 2) & row(m + 3) & row(m + 4) &
+                             ~row(m + 5) & row(m + 6) & ~row(m + 7);
+      if (Any(finder)) penalty += 40 * Ones(finder);
+    }
   }
   penalty += 3 * blocks;
 
@@ -281,8 +291,7 @@ std::uint64_t GatherLowBits(std::uint64_t v) { return ((v & LowBits) * 0x0102040
 // bytes of `base` and of `free` (bit 0 of each byte). Only the dim rows are packed; within them
 // the bits from dim on are zero.
 template <typename Split>
-void PackRows(const std::uint8_t (*symbol)[QR_DIM_MAX], std::int32_t dim, std::uint64_t (*base)[QR_LINE_WORDS],
-              std::uint64_t (*free)[QR_LINE_WORDS], Split split) {
+void PackRows(const std::uint8_t (*symbol)[QR_DIM_MAX], std::int32_t dim, TQRPackedRows& packed, Split split) {
   for (std::int32_t i = 0; i < dim; ++i) {
     std::uint64_t b[QR_LINE_WORDS] = {}, f[QR_LINE_WORDS] = {};
     const std::uint8_t* row = symbol[i];
@@ -300,8 +309,8 @@ void PackRows(const std::uint8_t (*symbol)[QR_DIM_MAX], std::int32_t dim, std::u
       f[j / 64] |= (freeBytes & 1u) << (j % 64);
     }
     for (int w = 0; w < QR_LINE_WORDS; ++w) {
-      base[i][w] = b[w];
-      free[i][w] = f[w];
+      packed.base[i][w] = b[w];
+      packed.free[i][w] = f[w];
     }
   }
 }
@@ -402,50 +411,31 @@ void TQRCode::qrSetMaskPattern(std::int32_t mask) {
 
 void TQRCode::qrPackMaskSource() {
   // A function module shows its own colour; any other module its data bit, which a mask may toggle.
-  PackRows(symbol, vertable[FVersion].dimension, baserows, freerows,
+  PackRows(symbol, vertable[FVersion].dimension, packedrows,
            [](std::uint64_t m, std::uint64_t& base, std::uint64_t& free) {
              const std::uint64_t func = m >> 2;
              base = m ^ (func & ((m >> 1) ^ m));  // QR_MM_BLACK of function modules, else QR_MM_DATA
              free = ~func;
            });
-  qrTransposeLines(baserows, basecols);
-  qrTransposeLines(freerows, freecols);
 }
 
-void TQRCode::qrPackColours() {
-  PackRows(symbol, vertable[FVersion].dimension, baserows, freerows,
+std::int32_t TQRCode::qrEvaluateMaskPattern() {
+  // Nothing is free to toggle: the colours score as they stand.
+  PackRows(symbol, vertable[FVersion].dimension, packedrows,
            [](std::uint64_t m, std::uint64_t& base, std::uint64_t& free) {
              base = m >> 1;  // QR_MM_BLACK
              free = 0;
            });
-  qrTransposeLines(baserows, basecols);
-  qrTransposeLines(freerows, freecols);
-}
-
-void TQRCode::qrTransposeLines(const std::uint64_t (*rows)[QR_LINE_WORDS], std::uint64_t (*cols)[QR_LINE_WORDS]) {
-  const std::int32_t dim = vertable[FVersion].dimension;
-  const int words = (dim + 63) / 64;  // the scorer reads no word of a line past these
-  for (int bi = 0; bi < words; ++bi)
-    for (int bj = 0; bj < words; ++bj) {
-      for (int r = 0; r < 64; ++r) transwork[r] = 64 * bi + r < dim ? rows[64 * bi + r][bj] : 0;
-      Transpose64(transwork);
-      for (int c = 0; c < 64 && 64 * bj + c < dim; ++c) cols[64 * bj + c][bi] = transwork[c];
-    }
-}
-
-std::int32_t TQRCode::qrEvaluateMaskPattern() {
-  qrPackColours();
-  return qrScoreMask(0);  // nothing is free to toggle: the colours score as they are
+  return qrScoreMask(0);
 }
 
 std::int32_t TQRCode::qrScoreMask(std::int32_t mask) const {
   const std::int32_t dim = vertable[FVersion].dimension;
-  const PackedLines rows{baserows, freerows, maskrows[mask]};
-  const PackedLines cols{basecols, freecols, maskcols[mask]};
+  const MaskedRows masked{packedrows, maskrows[mask]};
   switch ((dim + 63) / 64) {
-    case 1: return Penalty<1>(rows, cols, dim);
-    case 2: return Penalty<2>(rows, cols, dim);
-    default: return Penalty<3>(rows, cols, dim);
+    case 1: return Penalty<1>(masked, dim);
+    case 2: return Penalty<2>(masked, dim);
+    default: return Penalty<3>(masked, dim);
   }
 }
 
