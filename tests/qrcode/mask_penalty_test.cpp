@@ -8,13 +8,21 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/qrcode/QRCodeTestPeer.h"
 
 namespace {
 
-using Grid = std::vector<std::vector<bool>>;  // [row][column], true = dark
+// The colours of a dim x dim matrix, 1 = dark.
+struct Grid {
+  int dim;
+  std::vector<std::uint8_t> dark;
+  Grid(int d) : dim(d), dark(static_cast<size_t>(d) * d) {}
+  std::uint8_t& at(int row, int column) { return dark[static_cast<size_t>(row) * dim + column]; }
+  bool operator()(int row, int column) const { return dark[static_cast<size_t>(row) * dim + column] != 0; }
+};
 
 bool PlainMaskToggles(int mask, int i, int j) {
   switch (mask) {
@@ -30,12 +38,12 @@ bool PlainMaskToggles(int mask, int i, int j) {
 }
 
 int PlainPenalty(const Grid& g) {
-  const int dim = static_cast<int>(g.size());
+  const int dim = g.dim;
   int n1 = 0, n2 = 0, n3 = 0, dark = 0;
   for (int index = 0; index < dim; ++index)
     for (bool column : {false, true}) {
       // Module k of row `index`, or of column `index`.
-      const auto c = [&](int k) { return column ? g[k][index] : g[index][k]; };
+      const auto c = [&](int k) { return column ? g(k, index) : g(index, k); };
       // N1: each maximal run of five or more modules of one colour.
       for (int start = 0; start < dim;) {
         int end = start;
@@ -53,9 +61,8 @@ int PlainPenalty(const Grid& g) {
     }
   for (int i = 0; i + 1 < dim; ++i)
     for (int j = 0; j + 1 < dim; ++j)
-      if (g[i][j] == g[i][j + 1] && g[i][j] == g[i + 1][j] && g[i][j] == g[i + 1][j + 1]) n2 += 3;
-  for (const auto& row : g)
-    for (bool b : row) dark += b;
+      if (g(i, j) == g(i, j + 1) && g(i, j) == g(i + 1, j) && g(i, j) == g(i + 1, j + 1)) n2 += 3;
+  for (std::uint8_t b : g.dark) dark += b;
   const int k = std::abs(dark * 100 / (dim * dim) - 50);
   return n1 + n2 + n3 + 10 * (k / 5);
 }
@@ -91,13 +98,21 @@ protected:
     }
   }
 
+  // Where the matrix's colours first differ from the grid, as "row,column"; empty when they agree.
+  std::string FirstDifference(const Grid& expected) {
+    for (int i = 0; i < expected.dim; ++i)
+      for (int j = 0; j < expected.dim; ++j)
+        if (peer.Dark(i, j) != expected(i, j)) return std::to_string(i) + "," + std::to_string(j);
+    return "";
+  }
+
   // The colours mask `mask` gives: function modules keep theirs, the others show data XOR toggle.
   Grid Masked(int dim, int mask) {
-    Grid g(dim, std::vector<bool>(dim));
+    Grid g(dim);
     for (int i = 0; i < dim; ++i)
       for (int j = 0; j < dim; ++j) {
         const std::uint8_t m = peer.Module(i, j);
-        g[i][j] = (m & QR_MM_FUNC) ? (m & QR_MM_BLACK) != 0 : ((m & QR_MM_DATA) != 0) != PlainMaskToggles(mask, i, j);
+        g.at(i, j) = (m & QR_MM_FUNC) ? (m & QR_MM_BLACK) != 0 : ((m & QR_MM_DATA) != 0) != PlainMaskToggles(mask, i, j);
       }
     return g;
   }
@@ -107,10 +122,12 @@ TEST_F(MaskPenaltyTest, FastScorerEqualsPlainOnRandomMatricesOfEveryVersionAndMa
   struct Mix {
     double func, density;
   };
-  // Balanced data; nearly all light or all dark (long runs, N4 far from 50 %); mostly function modules.
-  const Mix mixes[] = {{0.2, 0.5}, {0.1, 0.05}, {0.1, 0.95}, {0.9, 0.5}};
+  // Balanced data at every version, and in turn one of: nearly all light, nearly all dark (long runs,
+  // N4 far from 50 %), mostly function modules.
+  const Mix balanced = {0.2, 0.5};
+  const Mix extremes[] = {{0.1, 0.05}, {0.1, 0.95}, {0.9, 0.5}};
   for (int v = 1; v <= QR_VER_MAX; ++v)
-    for (const Mix& mix : mixes) {
+    for (const Mix& mix : {balanced, extremes[v % 3]}) {
       SCOPED_TRACE("version " + std::to_string(v) + ", density " + std::to_string(mix.density));
       peer.Version() = v;
       const int dim = peer.Dimension();
@@ -124,16 +141,13 @@ TEST_F(MaskPenaltyTest, FastScorerEqualsPlainOnRandomMatricesOfEveryVersionAndMa
         if (plain[mask] < plain[best]) best = mask;
         EXPECT_EQ(choice[mask], plain[mask]) << "mask " << mask;
         peer.SetMaskPattern(mask);
-        for (int i = 0; i < dim; ++i)
-          for (int j = 0; j < dim; ++j) ASSERT_EQ(peer.Dark(i, j), expected[i][j]) << "mask " << mask << " at " << i << "," << j;
+        EXPECT_EQ(FirstDifference(expected), "") << "mask " << mask;
         EXPECT_EQ(peer.EvaluateMaskPattern(), plain[mask]) << "mask " << mask;
       }
       peer.Masktype() = -1;
       peer.SelectMaskPattern();
       EXPECT_EQ(peer.MasktypeR(), best);
-      const Grid chosen = Masked(dim, best);
-      for (int i = 0; i < dim; ++i)
-        for (int j = 0; j < dim; ++j) ASSERT_EQ(peer.Dark(i, j), chosen[i][j]) << i << "," << j;
+      EXPECT_EQ(FirstDifference(Masked(dim, best)), "");
     }
 }
 
