@@ -232,8 +232,8 @@ std::int32_t Penalty(const MaskedRows& masked, std::int32_t dim) {
   constexpr Bits<W> none{};
   Bits<W> rows[16] = {};  // row t at t % 16; rows past the last read light
   Bits<W> sameDown[4] = {};  // rows t and t + 1 agree, at t % 4
-  Bits<W> fiveDown[4] = {};  // rows t to t + 4 agree, at t % 4
-  const auto five = [&](std::int32_t t) { return t >= 0 && t <= dim - 5 ? fiveDown[t % 4] : none; };
+  // Rows t - 4 to t agree, at t % 4; nothing where t - 4 lies outside 0 to dim - 5.
+  Bits<W> fiveDown[4] = {};
 
   std::int32_t penalty = 0;
   std::int32_t dark = 0;
@@ -252,13 +252,11 @@ std::int32_t Penalty(const MaskedRows& masked, std::int32_t dim) {
         blocks += Ones(~(above ^ Next(above, 1)) & pairs & vertical & Next(vertical, 1));
         sameDown[(t - 1) % 4] = vertical & columns;
       }
-      if (t >= 4) fiveDown[(t - 4) % 4] = sameDown[(t - 4) % 4] & sameDown[(t - 3) % 4] & sameDown[(t - 2) % 4] &
-                                          sameDown[(t - 1) % 4];
     }
-    // N1 down the columns, by the bits of row p = t - 5 and its neighbours (p from -1: the bit before
+    fiveDown[t % 4] = t >= 4 && t < dim ? sameDown[0] & sameDown[1] & sameDown[2] & sameDown[3] : none;
+    // N1 down the columns, by the bits of row t - 5 and its neighbours (from row -1 on: the bit before
     // row 0 counts too).
-    const std::int32_t p = t - 5;
-    if (p >= -1) penalty += Ones(five(p - 1) | five(p) | five(p + 1));
+    if (t >= 4) penalty += Ones(fiveDown[(t - 2) % 4] | fiveDown[(t - 1) % 4] | fiveDown[t % 4]);
     // N3 down the columns from row m = t - 7 (row -1, before the first, reads light).
     const std::int32_t m = t - 7;
     if (m >= 0 && m + 7 <= dim) {
