@@ -55,7 +55,7 @@ constexpr int QR_FIN_MAX = 15;    // bits of the format information
 constexpr int QR_VIN_MAX = 18;    // bits of the version information
 constexpr int QR_CNN_MAX = 16;    // most symbols of a structured append
 constexpr int QR_PLS_MAX = 1024;  // most symbols of a split
-constexpr int QR_LINE_WORDS = (QR_DIM_MAX + 63) / 64;  // 64-bit words of one bit-packed row or column
+constexpr int QR_LINE_WORDS = (QR_DIM_MAX + 63) / 64;  // 64-bit words of one bit-packed row
 
 constexpr int NAV = 0;
 constexpr std::uint8_t PADWORD1 = 0xEC;

@@ -59,6 +59,10 @@ constexpr std::array<std::int32_t, QR_VER_MAX + 1> MakeVerinfo() {
 constexpr auto verinfo = MakeVerinfo();
 static_assert(verinfo[7] == 0x07C94 && verinfo[8] == 0x085BC && verinfo[40] == 0x28C69);
 
+// See the union of `source` and `packedrows`: a freed block of 64 KiB or more makes the C library
+// return memory to the system, and the next object pays for fresh pages.
+static_assert(sizeof(TQRCode) < 64 * 1024 - 64, "TQRCode outgrows the size the C library keeps for reuse");
+
 constexpr std::int32_t FormatGenerator = 0x537;  // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
 constexpr std::int32_t FormatMask = 0x5412;
 
