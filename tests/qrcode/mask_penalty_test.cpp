@@ -19,7 +19,7 @@ namespace {
 struct Grid {
   int dim;
   std::vector<std::uint8_t> dark;
-  Grid(int d) : dim(d), dark(static_cast<size_t>(d) * d) {}
+  explicit Grid(int d) : dim(d), dark(static_cast<size_t>(d) * d) {}
   std::uint8_t& at(int row, int column) { return dark[static_cast<size_t>(row) * dim + column]; }
   bool operator()(int row, int column) const { return dark[static_cast<size_t>(row) * dim + column] != 0; }
 };
@@ -74,8 +74,8 @@ protected:
   std::mt19937 random{20240607};
 
   // Random module bytes: `func` of them function modules of random colour, the others with a random
-  // data bit, dark with probability `density`. Now and then a finder-like line is laid over a row or
-  // column, often against an edge, so that the N3 term and its edge rule are exercised.
+  // data bit, dark with probability `density`. Six finder-like lines are then laid over rows and
+  // columns, half of them against an edge, so that the N3 term and its edge rule are exercised.
   void Fill(int dim, double func, double density) {
     std::bernoulli_distribution isFunc(func), isDark(density);
     for (int i = 0; i < dim; ++i)
