@@ -55,6 +55,7 @@ constexpr int QR_FIN_MAX = 15;    // bits of the format information
 constexpr int QR_VIN_MAX = 18;    // bits of the version information
 constexpr int QR_CNN_MAX = 16;    // most symbols of a structured append
 constexpr int QR_PLS_MAX = 1024;  // most symbols of a split
+constexpr int QR_LINE_WORDS = (QR_DIM_MAX + 63) / 64;  // 64-bit words of one bit-packed row
 
 constexpr int NAV = 0;
 constexpr std::uint8_t PADWORD1 = 0xEC;
@@ -120,6 +121,14 @@ struct TLeadBytes {
   std::uint64_t bits[4] = {0, 0, 0, 0};
   bool Has(std::uint8_t b) const { return (bits[b >> 6] >> (b & 63)) & 1u; }
   void Add(std::uint8_t b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
+};
+
+// The module matrix packed for the penalty, one bit a module: bit j % 64 of word j / 64 of row i is
+// module (i, j). `base` holds what a module shows when no mask toggles it, `free` the modules a mask
+// toggles; bits from the symbol's dimension on are 0.
+struct TQRPackedRows {
+  std::uint64_t base[QR_DIM_MAX][QR_LINE_WORDS];
+  std::uint64_t free[QR_DIM_MAX][QR_LINE_WORDS];
 };
 
 class TQRCode : public graphics::TBitmap {
@@ -271,8 +280,10 @@ private:
   void qrNextPosition();
   void qrFillCodeWord();
   void qrSetMaskPattern(std::int32_t mask);
-  std::int32_t qrEvaluateMaskPattern() const;
+  std::int32_t qrEvaluateMaskPattern();
   void qrSelectMaskPattern();
+  void qrPackMaskSource();
+  std::int32_t qrScoreMask(std::int32_t mask) const;
   void qrFillFormatInfo();
   bool isData(std::int32_t i, std::int32_t j) const { return symbol[i][j] & QR_MM_DATA; }
   bool isBlack(std::int32_t i, std::int32_t j) const { return symbol[i][j] & QR_MM_BLACK; }
@@ -336,7 +347,13 @@ private:
   TNotifyWatchEvent FOnPaintedSymbol;
   TNotifyWatchEvent FOnChangedCode;
   QR_VERTABLE vertable[QR_VER_MAX + 1] = {};
-  std::uint8_t source[QR_SRC_MAX] = {};
+  // `source` is read by the encoding of a symbol only; the mask choice of that symbol comes later and
+  // packs the matrix into the same room. Kept apart, the two would carry the object past 64 KiB, where
+  // the C library hands each freed object back to the system and the next one pays for fresh pages.
+  union {
+    std::uint8_t source[QR_SRC_MAX] = {};
+    TQRPackedRows packedrows;
+  };
   std::uint8_t dataword[QR_DWD_MAX] = {};
   std::uint8_t ecword[QR_ECW_MAX] = {};
   std::uint8_t codeword[QR_CWD_MAX] = {};

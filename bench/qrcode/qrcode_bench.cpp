@@ -1,6 +1,7 @@
 // Encoder timings: one symbol with the automatic mask at versions 1, 10 and 40 (level L, full data);
-// the mask choice's penalty beside a floor loop that only reads the 177 x 177 matrix eight times; and
-// the application's road for a 40-byte address. Run with repetitions; compare medians.
+// the mask choice's penalty beside a floor loop that only reads the 177 x 177 matrix eight times (the
+// penalty of the matrix as it stands, the scorer alone, the whole choice); and the application's road
+// for a 40-byte address. Run with repetitions; compare medians.
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,13 @@ void BM_FloorReadEightTimes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FloorReadEightTimes)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The scorer alone as the mask choice runs it: the placed matrix packed once, eight masks scored.
+void BM_ScoreEightMasks(benchmark::State& state) {
+  Version40 s;
+  for (auto _ : state) benchmark::DoNotOptimize(s.peer.MaskChoicePenalties());
+}
+BENCHMARK(BM_ScoreEightMasks)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // The whole automatic mask choice: eight masks applied and scored, the chosen one applied again.
 void BM_SelectMaskPattern(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "platform/graphics/Jpeg.h"
 
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -10,8 +12,14 @@
 namespace graphics {
 namespace {
 
-constexpr int RgbComponents = 3;
 constexpr size_t OutputChunk = 16 * 1024;
+constexpr JDIMENSION RowsPerWrite = 32;
+
+// A TColor pixel (0x00BBGGRR) is, byte by byte in memory, red, green, blue and an unused byte:
+// libjpeg reads the bitmap's rows as they are, without a converted copy.
+constexpr int PixelComponents = 4;
+constexpr J_COLOR_SPACE PixelColorSpace = std::endian::native == std::endian::little ? JCS_EXT_RGBX : JCS_EXT_XBGR;
+static_assert(sizeof(TColor) == PixelComponents);
 
 // libjpeg's default error handler ends the process; this one jumps back to Compress, which turns
 // the message into an exception once no libjpeg frame is left on the stack.
@@ -77,14 +85,14 @@ struct CompressGuard {
 // Runs the compression; false when libjpeg reported an error (its text in errors.message). Only
 // objects with trivial destructors are made between setjmp and the end, so the jump skips nothing.
 bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& dest, const TBitmap& bitmap,
-              int quality, std::vector<JSAMPLE>& row) {
+              int quality) {
   if (setjmp(errors.jump)) return false;
   jpeg_create_compress(&cinfo);
   cinfo.dest = &dest.base;
   cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
   cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
-  cinfo.input_components = RgbComponents;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = PixelComponents;
+  cinfo.in_color_space = PixelColorSpace;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   // No chroma subsampling: coloured edges (a dark module on a coloured background, glyphs) stay sharp.
@@ -93,16 +101,14 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& errors, Destination& de
     cinfo.comp_info[i].v_samp_factor = 1;
   }
   jpeg_start_compress(&cinfo, TRUE);
+  JSAMPROW rows[RowsPerWrite];
   while (cinfo.next_scanline < cinfo.image_height) {
-    const std::uint32_t* pixels = bitmap.ScanLine(static_cast<int>(cinfo.next_scanline));
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      const TColor color = pixels[x];  // 0x00BBGGRR
-      row[static_cast<size_t>(x) * RgbComponents + 0] = static_cast<JSAMPLE>(color & 0xFF);
-      row[static_cast<size_t>(x) * RgbComponents + 1] = static_cast<JSAMPLE>((color >> 8) & 0xFF);
-      row[static_cast<size_t>(x) * RgbComponents + 2] = static_cast<JSAMPLE>((color >> 16) & 0xFF);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
+    const JDIMENSION first = cinfo.next_scanline;
+    const JDIMENSION count = std::min(RowsPerWrite, cinfo.image_height - first);
+    // libjpeg only reads the rows it is given.
+    for (JDIMENSION r = 0; r < count; ++r)
+      rows[r] = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(bitmap.ScanLine(static_cast<int>(first + r))));
+    jpeg_write_scanlines(&cinfo, rows, count);
   }
   jpeg_finish_compress(&cinfo);
   return true;
@@ -128,10 +134,9 @@ std::string SaveJpeg(const TBitmap& bitmap, int quality) {
   dest.base.term_destination = TermDestination;
   dest.out = &out;
   dest.chunk.resize(OutputChunk);
-  std::vector<JSAMPLE> row(static_cast<size_t>(bitmap.Width()) * RgbComponents);
 
   CompressGuard guard{&cinfo};
-  if (!Compress(cinfo, errors, dest, bitmap, quality, row)) {
+  if (!Compress(cinfo, errors, dest, bitmap, quality)) {
     if (dest.outOfMemory) throw EOutOfResources("Out of memory while writing a JPEG image");
     throw EInvalidGraphicOperation(std::string("Cannot write the JPEG image: ") + errors.message);
   }

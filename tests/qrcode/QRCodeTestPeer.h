@@ -2,6 +2,7 @@
 // The test peer: reaches the private steps and fields of TQRCode so that each step can be tested on
 // its own, and builds a single symbol's matrix without drawing it.
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ public:
   explicit TQRCodeTestPeer(TQRCode& q) : q_(q) {}
 
   const QR_VERTABLE& Table(int version) const { return q_.vertable[version]; }
+  // For block layouts the version table does not have (the error correction of any generator row).
+  QR_VERTABLE& MutableTable(int version) { return q_.vertable[version]; }
 
   // Fields the steps read.
   std::int32_t& Version() { return q_.FVersion; }
@@ -83,6 +86,13 @@ public:
   void FillCodeWord() { q_.qrFillCodeWord(); }
   void SetMaskPattern(int mask) { q_.qrSetMaskPattern(mask); }
   std::int32_t EvaluateMaskPattern() const { return q_.qrEvaluateMaskPattern(); }
+  // The penalty of every mask as the automatic choice scores it, from the placed data bits.
+  std::array<std::int32_t, QR_MPT_MAX> MaskChoicePenalties() const {
+    std::array<std::int32_t, QR_MPT_MAX> penalties{};
+    q_.qrPackMaskSource();
+    for (int mask = 0; mask < QR_MPT_MAX; ++mask) penalties[mask] = q_.qrScoreMask(mask);
+    return penalties;
+  }
   void SelectMaskPattern() { q_.qrSelectMaskPattern(); }
   void FillFormatInfo() { q_.qrFillFormatInfo(); }
   std::uint8_t& Module(int row, int column) { return q_.symbol[row][column]; }

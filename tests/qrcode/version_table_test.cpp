@@ -156,6 +156,27 @@ TEST_F(VersionTableTest, TellingRows) {
   EXPECT_EQ(peer.Table(40).ecl[QR_ECL_L].capacity[QR_EM_8BIT], 2953);
 }
 
+// A block of c codewords, k of them data, corrects r = (c - k - p) / 2 codeword errors, where p
+// codewords guard against misdecoding in the smallest symbols and are 0 everywhere else.
+TEST_F(VersionTableTest, EveryBlockCorrectsHalfItsErrorCorrectionCodewords) {
+  struct Protection {
+    int version, level, p;
+  };
+  const Protection protection[] = {{1, QR_ECL_L, 3}, {1, QR_ECL_M, 2}, {1, QR_ECL_Q, 1},
+                                   {1, QR_ECL_H, 1}, {2, QR_ECL_L, 2}, {3, QR_ECL_L, 1}};
+  for (int v = 1; v <= QR_VER_MAX; ++v)
+    for (int l = 0; l < QR_ECL_MAX; ++l) {
+      int p = 0;
+      for (const Protection& x : protection)
+        if (x.version == v && x.level == l) p = x.p;
+      const auto& e = peer.Table(v).ecl[l];
+      for (int k = 0; k < e.nrsb; ++k) {
+        const auto& b = e.rsb[k];
+        EXPECT_EQ(2 * b.ecnum + p, b.totalwords - b.datawords) << v << "-" << "LMQH"[l] << " kind " << k;
+      }
+    }
+}
+
 TEST(MemoryRoutines, ZeroLengthChangesNothing) {
   unsigned char a[4] = {1, 2, 3, 4};
   const unsigned char b[4] = {9, 9, 9, 9};
