@@ -191,10 +191,16 @@ TEST_F(RoomsTest, TwoSessionsCreatingOneNewNameAtOnceMakeOneRoom) {
   EXPECT_EQ(mRoomList->Count(), kRounds);
 }
 
+// The room name field holds no name this long; GetARoom takes any name all the same.
 TEST_F(RoomsTest, AnAddressTooLongForAnySymbolStillSetsTheFrameAndTheField) {
   auto session = NewSession();
   const std::string name(3000, 'X');
-  const json::value answer = Send(*session, "Create", "OnClick", {{"edRoom", name}});
+  json::value answer;
+  {
+    web::SessionScope scope(session.get());
+    Form(*session).GetARoom(rtl::Utf8ToUtf16(name));
+    answer = json::object{{"changes", web::CollectChanges(*session)}};
+  }
   EXPECT_EQ(Form(*session).edRoomAddress->Text(), u"https://meet.jit.si/" + rtl::Utf8ToUtf16(name));
   EXPECT_NE(Change(answer, "set", "ChatRoom"), nullptr);
   // What the encoder leaves for data it cannot encode is its own affair; it is no symbol of the address.

@@ -56,7 +56,7 @@ public:
 
 class FormTest : public testing::Test {
 protected:
-  FormTest() : session_("0123456789abcdef0123456789abcdef", u"Test Title", Messages()) {
+  FormTest() : session_("0123456789abcdef0123456789abcdef", u"Test Title", std::make_shared<const TServerMessages>(Messages())) {
     SessionScope scope(&session_);
     auto form = std::make_unique<TTestForm>();
     form_ = form.get();
