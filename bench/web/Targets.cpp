@@ -82,7 +82,7 @@ struct TempFolder {
 };
 
 void WaitUntilListening(unsigned short port, const char* what) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 600; ++i) {
     if (Listens(port)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -347,6 +347,7 @@ int RunTargets(const TargetOptions& options) {
   };
   for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<Server>(binaries[s], labels[s]);
 
+  if (!options.onlyCreators) {
   // 0 rooms: idle memory, then CPU per tick on those pages.
   both([&](Side& side) {
     Pages pages;
@@ -395,9 +396,11 @@ int RunTargets(const TargetOptions& options) {
   Row("idle session, 10,000 rooms", sides[0].mem10k, sides[1].mem10k, "KiB");
   Row("server CPU per tick, 10,000 rooms of 100 characters", sides[0].cpu10k, sides[1].cpu10k, "us");
   Row("  ratio to 0 rooms (target <= 1.5)", sides[0].cpu10k / sides[0].cpu0, sides[1].cpu10k / sides[1].cpu0, "");
+  }
 
   // A page's tick alone, then while four sessions create new rooms as fast as they can, on fresh
   // servers that start empty.
+  for (Side& side : sides) side.server.reset();
   for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<Server>(binaries[s], labels[s]);
   both([&](Side& side) {
     side.alone = TickUnderCreates(pool, *side.server, 0, options.seconds, "");

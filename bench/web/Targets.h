@@ -19,6 +19,7 @@ struct TargetOptions {
   int connections = 256;      // for the ticks per second and nginx
   int creates = 50;           // Creates timed at each size
   int clientThreads = 4;
+  bool onlyCreators = false;  // the last step alone
 };
 
 int RunTargets(const TargetOptions& options);

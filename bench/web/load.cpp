@@ -12,7 +12,7 @@
 // one step stay open into the next, so the steps add up.
 //
 //   web_load --before /work/base/build/tessaly --after build-rel/tessaly [--nginx /usr/sbin/nginx]
-//            [--seconds 5] [--idle 400] [--connections 256] [--creates 50]
+//            [--seconds 5] [--idle 400] [--connections 256] [--creates 50] [--only creators]
 //
 // measures the room list's targets on two builds side by side (Targets.h); it starts the servers
 // (and nginx) itself.
@@ -130,6 +130,7 @@ std::optional<TargetOptions> ParseTargets(int argc, char** argv) {
     else if (key == "--connections") o.connections = std::stoi(value);
     else if (key == "--creates") o.creates = std::stoi(value);
     else if (key == "--threads") o.clientThreads = std::stoi(value);
+    else if (key == "--only") o.onlyCreators = value == "creators";
   }
   if (o.before.empty() || o.after.empty()) return std::nullopt;
   return o;
