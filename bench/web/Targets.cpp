@@ -40,7 +40,7 @@ bool Listens(unsigned short port) {
 // A child process, ended with SIGTERM when this goes.
 class Process {
 public:
-  Process(const std::vector<std::string>& argv, const std::string& path) {
+  Process(const std::vector<std::string>& argv, const std::string& path, const std::string& log = "/dev/null") {
     std::fflush(stdout);  // or the child writes it again
     pid_ = fork();
     if (pid_ == 0) {
@@ -49,7 +49,7 @@ public:
       args.push_back(nullptr);
       setenv("PATH", path.c_str(), 1);
       std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
+      std::freopen(log.c_str(), "w", stderr);
       execv(args[0], args.data());
       _exit(127);
     }
@@ -63,6 +63,11 @@ public:
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   int Pid() const { return pid_; }
+  bool Exited() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
 
 private:
   int pid_ = -1;
@@ -81,12 +86,12 @@ struct TempFolder {
   }
 };
 
-void WaitUntilListening(unsigned short port, const char* what) {
-  for (int i = 0; i < 600; ++i) {
+void WaitUntilListening(unsigned short port, Process& process, const std::string& what) {
+  for (int i = 0; i < 600 && !process.Exited(); ++i) {
     if (Listens(port)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  throw std::runtime_error(std::string(what) + " did not start");
+  throw std::runtime_error(what + " did not start");
 }
 
 // The application server on a free port; its start page goes to a stand-in opener.
@@ -95,9 +100,16 @@ public:
   Server(const std::string& binary, std::string label) : label_(std::move(label)), port_(FreePort()) {
     std::ofstream(folder_.path / "xdg-open") << "#!/bin/sh\nexit 0\n";
     fs::permissions(folder_.path / "xdg-open", fs::perms::owner_all);
+    const std::string log = (folder_.path / "stderr.txt").string();
     process_ = std::make_unique<Process>(std::vector<std::string>{binary, "/port=" + std::to_string(port_)},
-                                         folder_.path.string() + ":/usr/bin:/bin");
-    WaitUntilListening(port_, binary.c_str());
+                                         folder_.path.string() + ":/usr/bin:/bin", log);
+    try {
+      WaitUntilListening(port_, *process_, binary);
+    } catch (const std::exception&) {
+      std::ifstream in(log);
+      std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+      throw;
+    }
   }
   const std::string& Label() const { return label_; }
   unsigned short Port() const { return port_; }
@@ -127,7 +139,7 @@ public:
         << "  server { listen 127.0.0.1:" << port_ << "; root " << dir << "/www; } }\n";
     process_ = std::make_unique<Process>(
         std::vector<std::string>{binary, "-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"}, "/usr/bin:/bin");
-    WaitUntilListening(port_, "nginx");
+    WaitUntilListening(port_, *process_, "nginx");
   }
   unsigned short Port() const { return port_; }
 

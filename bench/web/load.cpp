@@ -139,7 +139,14 @@ std::optional<TargetOptions> ParseTargets(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto targets = ParseTargets(argc, argv)) return RunTargets(*targets);
+  if (const auto targets = ParseTargets(argc, argv)) {
+    try {
+      return RunTargets(*targets);
+    } catch (const std::exception& e) {  // the servers it started are stopped on the way out
+      std::fprintf(stderr, "web_load: %s\n", e.what());
+      return 1;
+    }
+  }
   const Options options = Parse(argc, argv);
   std::vector<std::unique_ptr<net::io_context>> contexts;
   for (int i = 0; i < options.clientThreads; ++i) contexts.push_back(std::make_unique<net::io_context>());
