@@ -23,10 +23,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A port below the kernel's ephemeral range, so the client's own connections cannot take it
+// between this probe and the server's bind.
 unsigned short FreePort() {
+  static std::atomic<unsigned> next{20000 + static_cast<unsigned>(getpid()) % 8000};
   net::io_context ioc;
-  tcp::acceptor probe(ioc, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
-  return probe.local_endpoint().port();
+  for (;;) {
+    const auto port = static_cast<unsigned short>(next++ % 12000 + 20000);
+    boost::system::error_code ec;
+    tcp::acceptor probe(ioc);
+    probe.open(tcp::v4(), ec);
+    if (!ec) probe.bind(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+    if (!ec) return port;
+  }
 }
 
 bool Listens(unsigned short port) {
@@ -376,7 +385,15 @@ int RunTargets(const TargetOptions& options) {
   });
   Row("Create server time, 10 rooms (median)", sides[0].create10, sides[1].create10, "ms");
 
-  // 100 rooms: idle memory, and ticks per second over the connections.
+  // 100 rooms: idle memory, and ticks per second over the connections; nginx's requests per second
+  // with the same client before, between and after them (the machine's noise moves both).
+  std::unique_ptr<Nginx> nginx;
+  if (!options.nginx.empty()) nginx = std::make_unique<Nginx>(options.nginx);
+  std::vector<double> nginxRates;
+  auto yardstick = [&] {
+    if (nginx) nginxRates.push_back(NginxRequestsPerSecond(pool, *nginx, options.connections, options.seconds));
+  };
+  yardstick();
   both([&](Side& side) {
     Fill(pool, *side.server, 10 + options.creates, 100 + options.creates);
     Pages idle;
@@ -384,13 +401,15 @@ int RunTargets(const TargetOptions& options) {
     idle.clear();
     Pages pages = OpenPages(pool, *side.server, options.connections, true);
     side.ticks100 = SaturatedTicks(pool, *side.server, pages, options.seconds).perSecond;
+    yardstick();
   });
+  nginx.reset();
   Row("ticks/s, 100 rooms", sides[0].ticks100, sides[1].ticks100, "/s");
-  if (!options.nginx.empty()) {
-    Nginx nginx(options.nginx);
-    const double rps = NginxRequestsPerSecond(pool, nginx, options.connections, options.seconds);
-    std::printf("%-58s %12.0f /s\n", "nginx, 12-byte file", rps);
-    Row("ticks/s divided by nginx's requests/s", sides[0].ticks100 / rps, sides[1].ticks100 / rps, "");
+  if (!nginxRates.empty()) {
+    const double rps = Percentile(nginxRates, 0.5);
+    std::printf("%-58s %12.0f /s (median of %.0f, %.0f, %.0f)\n", "nginx, 12-byte file", rps, nginxRates[0],
+                nginxRates[1], nginxRates[2]);
+    Row("ticks/s divided by nginx's requests/s (target >= 0.3)", sides[0].ticks100 / rps, sides[1].ticks100 / rps, "");
   }
 
   // 10,000 rooms of 100 characters: Create's time for the last ones, idle memory, CPU per tick.
