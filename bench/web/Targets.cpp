@@ -131,10 +131,10 @@ private:
   std::unique_ptr<Process> process_;
 };
 
-// nginx with as many workers as the server has I/O threads, serving one 12-byte file.
+// nginx serving one 12-byte file with the given number of workers.
 class Nginx {
 public:
-  explicit Nginx(const std::string& binary) : port_(FreePort()) {
+  Nginx(const std::string& binary, int workers) : port_(FreePort()) {
     // nginx's workers drop root: they must be able to read the file.
     fs::permissions(folder_.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
@@ -142,7 +142,7 @@ public:
     std::ofstream(folder_.path / "www" / "hello.txt") << "Hello world\n";
     const std::string dir = folder_.path.string();
     std::ofstream(folder_.path / "nginx.conf")
-        << "worker_processes 4;\ndaemon off;\npid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log;\n"
+        << "worker_processes " << workers << ";\ndaemon off;\npid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log;\n"
         << "events { worker_connections 4096; }\n"
         << "http { access_log off; keepalive_requests 100000000; keepalive_timeout 600s;\n"
         << "  server { listen 127.0.0.1:" << port_ << "; root " << dir << "/www; } }\n";
@@ -387,11 +387,15 @@ int RunTargets(const TargetOptions& options) {
 
   // 100 rooms: idle memory, and ticks per second over the connections; nginx's requests per second
   // with the same client before, between and after them (the machine's noise moves both).
-  std::unique_ptr<Nginx> nginx;
-  if (!options.nginx.empty()) nginx = std::make_unique<Nginx>(options.nginx);
-  std::vector<double> nginxRates;
+  // nginx's own default of one worker, and as many workers as the server has I/O threads.
+  constexpr int kWorkers[2] = {1, 4};
+  std::unique_ptr<Nginx> nginx[2];
+  std::vector<double> nginxRates[2];
+  if (!options.nginx.empty())
+    for (int n = 0; n < 2; ++n) nginx[n] = std::make_unique<Nginx>(options.nginx, kWorkers[n]);
   auto yardstick = [&] {
-    if (nginx) nginxRates.push_back(NginxRequestsPerSecond(pool, *nginx, options.connections, options.seconds));
+    for (int n = 0; n < 2; ++n)
+      if (nginx[n]) nginxRates[n].push_back(NginxRequestsPerSecond(pool, *nginx[n], options.connections, options.seconds));
   };
   yardstick();
   both([&](Side& side) {
@@ -403,13 +407,14 @@ int RunTargets(const TargetOptions& options) {
     side.ticks100 = SaturatedTicks(pool, *side.server, pages, options.seconds).perSecond;
     yardstick();
   });
-  nginx.reset();
+  for (auto& n : nginx) n.reset();
   Row("ticks/s, 100 rooms", sides[0].ticks100, sides[1].ticks100, "/s");
-  if (!nginxRates.empty()) {
-    const double rps = Percentile(nginxRates, 0.5);
-    std::printf("%-58s %12.0f /s (median of %.0f, %.0f, %.0f)\n", "nginx, 12-byte file", rps, nginxRates[0],
-                nginxRates[1], nginxRates[2]);
-    Row("ticks/s divided by nginx's requests/s (target >= 0.3)", sides[0].ticks100 / rps, sides[1].ticks100 / rps, "");
+  for (int n = 0; n < 2 && !nginxRates[n].empty(); ++n) {
+    const double rps = Percentile(nginxRates[n], 0.5);
+    const std::string what = "nginx, 12-byte file, " + std::to_string(kWorkers[n]) + " worker(s)";
+    std::printf("%-58s %12.0f /s (median of %.0f, %.0f, %.0f)\n", what.c_str(), rps, nginxRates[n][0],
+                nginxRates[n][1], nginxRates[n][2]);
+    Row("  ticks/s divided by it (target >= 0.3)", sides[0].ticks100 / rps, sides[1].ticks100 / rps, "");
   }
 
   // 10,000 rooms of 100 characters: Create's time for the last ones, idle memory, CPU per tick.
