@@ -346,7 +346,7 @@ TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int
 }
 
 void Row(const char* what, double before, double after, const char* unit) {
-  std::printf("%-58s %12.2f %12.2f %s\n", what, before, after, unit);
+  std::printf("%-66s %12.2f %12.2f %s\n", what, before, after, unit);
   std::fflush(stdout);
 }
 
@@ -354,8 +354,9 @@ void Row(const char* what, double before, double after, const char* unit) {
 
 int RunTargets(const TargetOptions& options) {
   Pool pool(options.clientThreads);
-  std::printf("%-58s %12s %12s\n", "", "before", "after");
+  std::printf("%-66s %12s %12s\n", "", "before", "after");
   struct Side {
+    std::string binary;
     std::unique_ptr<Server> server;
     double cpu0 = 0, cpu10k = 0, mem0 = 0, mem100 = 0, mem10k = 0, create10 = 0, create10k = 0, ticks100 = 0;
     TickLatency alone, underCreates;
@@ -366,17 +367,16 @@ int RunTargets(const TargetOptions& options) {
   auto both = [&](const std::function<void(Side&)>& step) {
     for (Side& side : sides) step(side);
   };
+  for (int s = 0; s < 2; ++s) sides[s].binary = binaries[s];
   for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<Server>(binaries[s], labels[s]);
 
   if (!options.onlyCreators) {
-  // 0 rooms: idle memory, then CPU per tick on those pages.
+  // 0 rooms: idle memory.
   both([&](Side& side) {
     Pages pages;
     side.mem0 = KiBPerIdleSession(pool, *side.server, options.idleSessions, pages);
-    side.cpu0 = SaturatedTicks(pool, *side.server, pages, options.seconds).cpuMicroseconds;
   });
   Row("idle session, 0 rooms", sides[0].mem0, sides[1].mem0, "KiB");
-  Row("server CPU per tick, 0 rooms", sides[0].cpu0, sides[1].cpu0, "us");
 
   // 10 rooms: Create's server time (the list grows from 10 to 10 + creates).
   both([&](Side& side) {
@@ -412,25 +412,35 @@ int RunTargets(const TargetOptions& options) {
   for (int n = 0; n < 2 && !nginxRates[n].empty(); ++n) {
     const double rps = Percentile(nginxRates[n], 0.5);
     const std::string what = "nginx, 12-byte file, " + std::to_string(kWorkers[n]) + " worker(s)";
-    std::printf("%-58s %12.0f /s (median of %.0f, %.0f, %.0f)\n", what.c_str(), rps, nginxRates[n][0],
+    std::printf("%-66s %12.0f /s (median of %.0f, %.0f, %.0f)\n", what.c_str(), rps, nginxRates[n][0],
                 nginxRates[n][1], nginxRates[n][2]);
     Row("  ticks/s divided by it (target >= 0.3)", sides[0].ticks100 / rps, sides[1].ticks100 / rps, "");
   }
 
-  // 10,000 rooms of 100 characters: Create's time for the last ones, idle memory, CPU per tick.
+  // 10,000 rooms of 100 characters: Create's time for the last ones, idle memory; then CPU per tick
+  // on those pages and on as many of a fresh, empty server, runs taken in turn, medians.
   both([&](Side& side) {
     const int count = 100 + 2 * options.creates;  // what the list holds by now
     Fill(pool, *side.server, count, 10000 - options.creates);
     side.create10k = CreateMs(pool, *side.server, "LARGE ", options.creates);
-    Pages pages;
-    side.mem10k = KiBPerIdleSession(pool, *side.server, options.idleSessions, pages);
-    side.cpu10k = SaturatedTicks(pool, *side.server, pages, options.seconds).cpuMicroseconds;
+    Pages full, empty;
+    side.mem10k = KiBPerIdleSession(pool, *side.server, options.idleSessions, full);
+    Server fresh(side.binary, side.server->Label());
+    KiBPerIdleSession(pool, fresh, options.idleSessions, empty);
+    std::vector<double> cpu0, cpu10k;
+    for (int run = 0; run < 3; ++run) {
+      cpu10k.push_back(SaturatedTicks(pool, *side.server, full, options.seconds).cpuMicroseconds);
+      cpu0.push_back(SaturatedTicks(pool, fresh, empty, options.seconds).cpuMicroseconds);
+    }
+    side.cpu0 = Percentile(cpu0, 0.5);
+    side.cpu10k = Percentile(cpu10k, 0.5);
   });
   Row("Create server time, 10,000 rooms (median)", sides[0].create10k, sides[1].create10k, "ms");
   Row("  ratio to 10 rooms (target <= 2)", sides[0].create10k / sides[0].create10, sides[1].create10k / sides[1].create10, "");
   Row("idle session, 100 rooms", sides[0].mem100, sides[1].mem100, "KiB");
   Row("idle session, 10,000 rooms", sides[0].mem10k, sides[1].mem10k, "KiB");
-  Row("server CPU per tick, 10,000 rooms of 100 characters", sides[0].cpu10k, sides[1].cpu10k, "us");
+  Row("server CPU per tick, 0 rooms (median of 3)", sides[0].cpu0, sides[1].cpu0, "us");
+  Row("server CPU per tick, 10,000 rooms of 100 characters (median of 3)", sides[0].cpu10k, sides[1].cpu10k, "us");
   Row("  ratio to 0 rooms (target <= 1.5)", sides[0].cpu10k / sides[0].cpu0, sides[1].cpu10k / sides[1].cpu0, "");
   }
 
