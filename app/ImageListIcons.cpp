@@ -86,3 +86,8 @@ const std::vector<std::string>& ImageListIcons() {
   static const std::vector<std::string> icons = {MessengerIcon(), WebsiteIcon()};
   return icons;
 }
+
+const std::shared_ptr<const web::TUniNativeImageList::TImages>& ImageListImages() {
+  static const auto images = web::TUniNativeImageList::Encode(ImageListIcons());
+  return images;
+}

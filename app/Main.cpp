@@ -38,7 +38,7 @@ TMainForm::TMainForm() : TUniForm("MainForm") {
   QrCodeImage = Find<TUniImage>("QrCodeImage");
   edRoomAddress = Find<TUniEdit>("edRoomAddress");
   BtnCopyConferenceaddress = Find<TUniButton>("BtnCopyConferenceaddress");
-  for (const std::string& png : ImageListIcons()) imgList->Add(png);
+  imgList->SetImages(ImageListImages());
   BindEvents<TMainForm>(*this, MainFormEvents(), MainFormHandlers());
 }
 
@@ -50,13 +50,13 @@ TMainForm* MainForm() {
 void TMainForm::UniFormShow(TComponent*) {
   const std::u16string& title = UniServerModule()->Title;
   SetCaption(title.empty() ? u" " : title);
-  lsRoomList->Items().SetText(mRoomList->Text());
+  lsRoomList->Items().Assign(mRoomList->Snapshot());
   ActualRoom.clear();
 }
 
 void TMainForm::UniTimer1Timer(TComponent*) {
   lsRoomList->Items().Clear();
-  lsRoomList->Items().SetText(mRoomList->Text());
+  lsRoomList->Items().Assign(mRoomList->Snapshot());
 }
 
 void TMainForm::lsRoomListClick(TComponent*) {
@@ -73,9 +73,16 @@ void TMainForm::CreateClick(TComponent*) {
   const std::u16string name = edRoom->Text();
   // The search and the append are one step: of two sessions creating one new name at the same
   // moment, the later one finds the room and is asked to join it.
-  if (mRoomList->AddIfAbsent(name)) {
-    GetARoom(name);
-    return;
+  switch (mRoomList->AddIfAbsent(name)) {
+    case TRoomList::TAddResult::Added:
+      GetARoom(name);
+      return;
+    case TRoomList::TAddResult::Full:
+      ShowToast(u"Room list is full");
+      edRoom->SetFocus();
+      return;
+    case TRoomList::TAddResult::Exists:
+      break;
   }
   MessageDlg(u"Room already exists. Join ?", mtConfirmation, {mbYes, mbNo}, [this](TComponent*, int ARes) {
     if (ARes != mrYes) return;

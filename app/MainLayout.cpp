@@ -1,6 +1,7 @@
 #include "app/MainLayout.h"
 
 #include "app/Main.h"
+#include "app/RoomList.h"
 
 using namespace web;
 
@@ -14,7 +15,7 @@ constexpr TLayoutItem Layout[] = {
     {.kind = TControlKind::SimplePanel, .name = "UniSimplePanel1", .align = alTop, .height = 49,
      .color = PanelColor, .border = true},
     {.kind = TControlKind::Edit, .name = "edRoom", .parent = "UniSimplePanel1", .left = 24, .top = 12, .width = 145,
-     .tabOrder = 1, .emptyText = u"Room Name", .charCase = ecUpperCase},
+     .tabOrder = 1, .emptyText = u"Room Name", .charCase = ecUpperCase, .maxLength = MaxRoomNameLength},
     {.kind = TControlKind::Button, .name = "Create", .parent = "UniSimplePanel1", .left = 175, .top = 11, .width = 75,
      .height = 25, .tabOrder = 2, .caption = u"Create"},
     {.kind = TControlKind::Edit, .name = "edRoomAddress", .parent = "UniSimplePanel1", .left = 283, .top = 13,

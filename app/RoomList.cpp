@@ -1,28 +1,63 @@
 #include "app/RoomList.h"
 
-std::u16string TRoomList::Text() const {
-  std::lock_guard lock(mutex_);
-  return items_.Text();
-}
+#include "platform/rtl/UString.h"
 
-int TRoomList::Count() const {
-  std::lock_guard lock(mutex_);
-  return items_.Count();
+namespace {
+
+// Two names match exactly when their case-folded forms are equal: this is rtl::SameText's relation.
+std::u16string Key(std::u16string_view name) { return rtl::LowerCase(name); }
+
+}  // namespace
+
+std::u16string TRoomList::Text() const {
+  std::u16string text;
+  for (int i = 0, count = Published(); i < count; ++i) text += Item(i) + u"\r\n";
+  return text;
 }
 
 int TRoomList::IndexOf(std::u16string_view name) const {
+  const std::u16string key = Key(name);
   std::lock_guard lock(mutex_);
-  return items_.IndexOf(name);
+  const auto it = index_.find(key);
+  return it == index_.end() ? -1 : it->second;
 }
 
-void TRoomList::Add(std::u16string name) {
-  std::lock_guard lock(mutex_);
-  items_.Add(std::move(name));
+int TRoomList::IndexOf(std::u16string_view text, int limit) const {
+  const int index = IndexOf(text);
+  return index < limit ? index : -1;
 }
 
-bool TRoomList::AddIfAbsent(std::u16string name) {
+bool TRoomList::Add(std::u16string name) {
+  std::u16string key = Key(name);
+  std::string utf8 = rtl::Utf16ToUtf8(name);
   std::lock_guard lock(mutex_);
-  if (items_.IndexOf(name) >= 0) return false;
-  items_.Add(std::move(name));
+  if (Published() >= MaxRooms) return false;
+  Append(std::move(name), std::move(key), std::move(utf8));
   return true;
 }
+
+TRoomList::TAddResult TRoomList::AddIfAbsent(std::u16string name) {
+  // The case folding and the UTF-8 form are made before the lock, which then covers one lookup and
+  // one append.
+  std::u16string key = Key(name);
+  std::string utf8 = rtl::Utf16ToUtf8(name);
+  std::lock_guard lock(mutex_);
+  if (index_.contains(key)) return TAddResult::Exists;
+  if (Published() >= MaxRooms) return TAddResult::Full;
+  Append(std::move(name), std::move(key), std::move(utf8));
+  return TAddResult::Added;
+}
+
+void TRoomList::Append(std::u16string name, std::u16string key, std::string utf8) {
+  const int index = published_.load(std::memory_order_relaxed);
+  auto& block = blocks_[static_cast<size_t>(index / kBlock)];
+  if (!block) block = std::make_unique<TRoom[]>(kBlock);
+  TRoom& room = block[index % kBlock];
+  room.utf8 = std::move(utf8);
+  room.name = std::move(name);
+  index_.emplace(std::move(key), index);  // an equal name already there keeps its first index
+  // Readers see the room whole once they see the new count.
+  published_.store(index + 1, std::memory_order_release);
+}
+
+web::TItemsSnapshot TRoomList::Snapshot() const { return {shared_from_this(), Published()}; }

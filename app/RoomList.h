@@ -1,27 +1,65 @@
 #pragma once
-// TRoomList: the string list of room names that every session shares. Unsorted, in the order of
-// appending, never shortened; its item search ignores letter case under the server's locale. Any
-// thread may call it: one lock, held only for the length of one call, so no read, search or append
-// overlaps another.
+// TRoomList: the room names that every session shares. Unsorted, in the order of appending, never
+// shortened, at most MaxRooms; its item search ignores letter case under the server's locale and is
+// one lookup in an index of the names, kept beside them. Searches and appends take one lock, held
+// for a lookup and an append; the names appended so far are read without it by any number of list
+// boxes at once (a web::TItemSource): a name never moves and never changes once it is there.
 
+#include <array>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
-#include "platform/rtl/StringList.h"
+#include "platform/web/ItemSource.h"
 
-class TRoomList {
+// The most rooms the server keeps, and the longest room name (UTF-16 code units, as a browser's
+// maxlength counts them): what one visitor can make the server hold stays bounded.
+inline constexpr int MaxRooms = 10000;
+inline constexpr int MaxRoomNameLength = 100;
+
+class TRoomList final : public web::TItemSource, public std::enable_shared_from_this<TRoomList> {
 public:
+  enum class TAddResult { Added, Exists, Full };
+
+  TRoomList() = default;
+  TRoomList(const TRoomList&) = delete;
+  TRoomList& operator=(const TRoomList&) = delete;
+
   // Every name followed by CR LF; the empty list gives the empty text.
   std::u16string Text() const;
-  int Count() const;
+  int Count() const { return Published(); }
   // The index of the first name equal to the text when letter case is ignored, -1 when none.
   int IndexOf(std::u16string_view name) const;
-  void Add(std::u16string name);
-  // Search and append as one step: appends the name unless an equal one is there; true when added.
-  bool AddIfAbsent(std::u16string name);
+  // Appends the name; false (and nothing appended) when the list is full.
+  bool Add(std::u16string name);
+  // Search and append as one step: appends the name unless an equal one is there or the list is full.
+  TAddResult AddIfAbsent(std::u16string name);
+  // The names appended so far, for a list box; nothing is copied. Needs the list held by a shared_ptr.
+  web::TItemsSnapshot Snapshot() const;
+
+  int Published() const override { return published_.load(std::memory_order_acquire); }
+  const std::u16string& Item(int index) const override { return At(index).name; }
+  std::string_view Utf8(int index) const override { return At(index).utf8; }
+  int IndexOf(std::u16string_view text, int limit) const override;
 
 private:
+  struct TRoom {
+    std::u16string name;
+    std::string utf8;
+  };
+  // Fixed blocks, made as the list reaches them: a name's address never changes.
+  static constexpr int kBlock = 1024;
+  static constexpr int kBlocks = (MaxRooms + kBlock - 1) / kBlock;
+
+  const TRoom& At(int index) const { return blocks_[static_cast<size_t>(index / kBlock)][index % kBlock]; }
+  // Under the lock: the list is not full and the key not in the index.
+  void Append(std::u16string name, std::u16string key, std::string utf8);
+
   mutable std::mutex mutex_;
-  rtl::TStringList items_;
+  std::array<std::unique_ptr<TRoom[]>, kBlocks> blocks_;
+  std::atomic<int> published_{0};
+  std::unordered_map<std::u16string, int> index_;  // a name's case-folded form -> its first index
 };

@@ -7,7 +7,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/web/Registry.h"
 
-std::unique_ptr<TRoomList> mRoomList;
+std::shared_ptr<TRoomList> mRoomList;
 
 TUniServerModule* UniServerModule() { return static_cast<TUniServerModule*>(web::UniGUIServerInstance()); }
 
@@ -48,7 +48,7 @@ std::u16string StartPageAddress(unsigned port, const std::tm& localTime) {
 }
 
 void TUniServerModule::UniGUIServerModuleBeforeInit(web::TComponent*) {
-  mRoomList = std::make_unique<TRoomList>();
+  mRoomList = std::make_shared<TRoomList>();
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -21,8 +21,9 @@ protected:
 };
 
 // The room names of the whole server: made by UniGUIServerModuleBeforeInit before the server listens,
-// freed by UniGUIServerModuleDestroy after every session has ended.
-extern std::unique_ptr<TRoomList> mRoomList;
+// freed by UniGUIServerModuleDestroy after every session has ended. Shared, so that the list boxes
+// can show its names without copying them.
+extern std::shared_ptr<TRoomList> mRoomList;
 
 TUniServerModule* UniServerModule();
 

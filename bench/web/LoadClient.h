@@ -63,9 +63,14 @@ class Page {
 public:
   Page(net::any_io_executor executor, unsigned short port) : stream_(executor), port_(port) {}
 
-  awaitable<void> Open() {
+  // The connection alone, for a server that makes no sessions (a static file server).
+  awaitable<void> Connect() {
     co_await stream_.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_), use_awaitable);
     stream_.socket().set_option(tcp::no_delay(true));
+  }
+
+  awaitable<void> Open() {
+    co_await Connect();
     auto response = co_await Request(http::verb::get, "/", {});
     std::smatch match;
     const std::string& body = response.body();

@@ -10,16 +10,24 @@
 // round trip. The tick latency is the client's round trip; "server p99" is the server's own time for
 // the tick (its Server-Timing), without the network and the wake-ups of both processes. Sessions of
 // one step stay open into the next, so the steps add up.
+//
+//   web_load --before /work/base/build/tessaly --after build-rel/tessaly [--nginx /usr/sbin/nginx]
+//            [--seconds 5] [--idle 400] [--connections 256] [--creates 50] [--only creators]
+//
+// measures the room list's targets on two builds side by side (Targets.h); it starts the servers
+// (and nginx) itself.
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "LoadClient.h"
+#include "Targets.h"
 
 using namespace load;
 
@@ -109,9 +117,36 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
+// The options of the side-by-side run, when --before and --after are given.
+std::optional<TargetOptions> ParseTargets(int argc, char** argv) {
+  TargetOptions o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i], value = argv[i + 1];
+    if (key == "--before") o.before = value;
+    else if (key == "--after") o.after = value;
+    else if (key == "--nginx") o.nginx = value;
+    else if (key == "--seconds") o.seconds = std::stoi(value);
+    else if (key == "--idle") o.idleSessions = std::stoi(value);
+    else if (key == "--connections") o.connections = std::stoi(value);
+    else if (key == "--creates") o.creates = std::stoi(value);
+    else if (key == "--threads") o.clientThreads = std::stoi(value);
+    else if (key == "--only") o.onlyCreators = value == "creators";
+  }
+  if (o.before.empty() || o.after.empty()) return std::nullopt;
+  return o;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto targets = ParseTargets(argc, argv)) {
+    try {
+      return RunTargets(*targets);
+    } catch (const std::exception& e) {  // the servers it started are stopped on the way out
+      std::fprintf(stderr, "web_load: %s\n", e.what());
+      return 1;
+    }
+  }
   const Options options = Parse(argc, argv);
   std::vector<std::unique_ptr<net::io_context>> contexts;
   for (int i = 0; i < options.clientThreads; ++i) contexts.push_back(std::make_unique<net::io_context>());

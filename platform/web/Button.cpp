@@ -14,11 +14,13 @@ void TUniButton::Fire(const std::string& event) {
   if (event == "OnClick" && modalResult_ != 0 && Form()) Form()->SetModalResult(modalResult_);
 }
 
-void TUniButton::WriteState(boost::json::object& state) const {
-  TUniControl::WriteState(state);
-  state["caption"] = JsonText(caption_);
-  const std::string icon = images_ ? images_->DataUrl(imageIndex_) : std::string();
-  state["icon"] = icon.empty() ? boost::json::value(nullptr) : boost::json::value(icon);
+void TUniButton::WriteProps(boost::json::object& props, TPropSet which, bool whole) {
+  TUniControl::WriteProps(props, which, whole);
+  if (Has(which, pCaption)) props["caption"] = JsonText(caption_);
+  if (Has(which, pIcon)) {
+    const std::string* icon = images_ ? &images_->DataUrl(imageIndex_) : nullptr;
+    props["icon"] = icon && !icon->empty() ? boost::json::value(*icon) : boost::json::value(nullptr);
+  }
 }
 
 }  // namespace web

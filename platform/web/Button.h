@@ -13,10 +13,10 @@ public:
   using TUniControl::TUniControl;
 
   const std::u16string& Caption() const { return caption_; }
-  void SetCaption(std::u16string caption) { caption_ = std::move(caption); }
-  void SetImages(TUniNativeImageList* images) { images_ = images; }
+  void SetCaption(std::u16string caption) { Set(caption_, std::move(caption), pCaption); }
+  void SetImages(TUniNativeImageList* images) { Set(images_, images, pIcon); }
   int ImageIndex() const { return imageIndex_; }
-  void SetImageIndex(int index) { imageIndex_ = index; }
+  void SetImageIndex(int index) { Set(imageIndex_, index, pIcon); }
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
 
@@ -24,8 +24,9 @@ public:
   void Fire(const std::string& event) override;
 
 protected:
+  enum : int { pCaption = kFirstOwnProp, pIcon };
   const char* Kind() const override { return "button"; }
-  void WriteState(boost::json::object& state) const override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 
 private:
   std::u16string caption_;

@@ -85,6 +85,9 @@ void Connection::startWrite(HttpResponse response, bool keepAlive) {
 void Connection::onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
   if (ec) return close();
   if (!keepAlive) return close();
+  // An idle connection holds no answer (a new page's can be large); assigning an empty one would
+  // keep the body's buffer.
+  std::string().swap(response_.body());
   startRead();
 }
 

@@ -37,10 +37,10 @@ TUniControl::TUniControl(std::string name, TUniForm* form, TUniControl* parent)
     : TComponent(std::move(name)), form_(form), parent_(parent) {}
 
 void TUniControl::SetBounds(int left, int top, int width, int height) {
-  left_ = left;
-  top_ = top;
-  width_ = width;
-  height_ = height;
+  Set(left_, left, pLeft);
+  Set(top_, top, pTop);
+  Set(width_, width, pWidth);
+  Set(height_, height, pHeight);
 }
 
 void TUniControl::SetFocus() {
@@ -54,29 +54,23 @@ void TUniControl::Fire(const std::string& event) {
   if (it != events_.end() && it->second) it->second(this);
 }
 
-void TUniControl::WriteState(json::object& state) const {
-  state["align"] = AlignName(align_);
-  state["left"] = left_;
-  state["top"] = top_;
-  state["width"] = width_;
-  state["height"] = height_;
-  state["visible"] = visible_;
-  state["enabled"] = enabled_;
-  state["tabOrder"] = tabOrder_;
-  state["color"] = color_ == clNone ? json::value(nullptr) : json::value(CssColor(color_));
-  state["hint"] = showHint_ ? JsonText(hint_) : json::string();
-}
-
-json::array TUniControl::BoundEvents() const {
-  json::array names;
-  for (const auto& [event, handler] : events_) names.emplace_back(event);
-  return names;
+void TUniControl::WriteProps(json::object& props, TPropSet which, bool) {
+  if (Has(which, pAlign)) props["align"] = AlignName(align_);
+  if (Has(which, pLeft)) props["left"] = left_;
+  if (Has(which, pTop)) props["top"] = top_;
+  if (Has(which, pWidth)) props["width"] = width_;
+  if (Has(which, pHeight)) props["height"] = height_;
+  if (Has(which, pVisible)) props["visible"] = visible_;
+  if (Has(which, pEnabled)) props["enabled"] = enabled_;
+  if (Has(which, pTabOrder)) props["tabOrder"] = tabOrder_;
+  if (Has(which, pColor)) props["color"] = color_ == clNone ? json::value(nullptr) : json::value(CssColor(color_));
+  if (Has(which, pHint)) props["hint"] = showHint_ ? JsonText(hint_) : json::string();
 }
 
 json::object TUniControl::Describe() {
-  json::object state;
-  WriteState(state);
-  sent_ = state;
+  json::object props;
+  WriteProps(props, kAllProps, true);
+  changed_ = 0;
   json::object description;
   description["kind"] = Kind();
   description["name"] = Name();
@@ -85,22 +79,15 @@ json::object TUniControl::Describe() {
   for (const char* event : {"OnClick", "OnDblClick", "OnTimer"})
     if (Knows(event)) events.emplace_back(event);
   description["events"] = std::move(events);
-  description["props"] = std::move(state);
+  description["props"] = std::move(props);
   return description;
 }
 
 json::object TUniControl::TakeChanges() {
-  json::object state;
-  WriteState(state);
-  json::object changed;
-  for (auto& [key, value] : state) {
-    const auto* sent = sent_.if_contains(key);
-    if (!sent || *sent != value) {
-      changed[key] = value;
-      sent_[key] = value;
-    }
-  }
-  return changed;
+  json::object props;
+  if (changed_ == 0) return props;
+  WriteProps(props, std::exchange(changed_, 0), false);
+  return props;
 }
 
 }  // namespace web

@@ -1,7 +1,7 @@
 #pragma once
 // TUniControl: a control of a form. The form owns it (and its children through the form); the
-// session's request thread is the only one that touches it. A control reports its browser-visible
-// state as JSON; what changed since the last response is found by comparing with what was sent.
+// session's request thread is the only one that touches it. Each property writer marks its property
+// when the value changes; a response sends the marked properties as JSON and clears the marks.
 
 #include <boost/json.hpp>
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/web/Component.h"
 
@@ -37,7 +38,7 @@ public:
 
   // Geometry as designed: left, top, width, height in pixels within the parent.
   TAlign Align() const { return align_; }
-  void SetAlign(TAlign align) { align_ = align; }
+  void SetAlign(TAlign align) { Set(align_, align, pAlign); }
   void SetBounds(int left, int top, int width, int height);
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -45,17 +46,17 @@ public:
   int Height() const { return height_; }
 
   bool Visible() const { return visible_; }
-  void SetVisible(bool visible) { visible_ = visible; }
+  void SetVisible(bool visible) { Set(visible_, visible, pVisible); }
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  void SetEnabled(bool enabled) { Set(enabled_, enabled, pEnabled); }
   int TabOrder() const { return tabOrder_; }
-  void SetTabOrder(int order) { tabOrder_ = order; }
+  void SetTabOrder(int order) { Set(tabOrder_, order, pTabOrder); }
   TColor Color() const { return color_; }
-  void SetColor(TColor color) { color_ = color; }
+  void SetColor(TColor color) { Set(color_, color, pColor); }
   const std::u16string& Hint() const { return hint_; }
-  void SetHint(std::u16string hint) { hint_ = std::move(hint); }
+  void SetHint(std::u16string hint) { Set(hint_, std::move(hint), pHint); }
   bool ShowHint() const { return showHint_; }
-  void SetShowHint(bool show) { showHint_ = show; }
+  void SetShowHint(bool show) { Set(showHint_, show, pHint); }
 
   // Puts the browser's input focus into this control with the response.
   void SetFocus();
@@ -73,17 +74,33 @@ public:
 
   // The control's whole description for a new page; it counts as sent.
   boost::json::object Describe();
-  // The properties that changed since they were last sent (empty when none); they count as sent.
+  // The properties marked since they were last sent (empty when none); they count as sent.
   boost::json::object TakeChanges();
 
 protected:
+  // A set of properties, one bit each: the common ones below, then each control's own from
+  // kFirstOwnProp on.
+  using TPropSet = std::uint32_t;
+  enum : int { pAlign, pLeft, pTop, pWidth, pHeight, pVisible, pEnabled, pTabOrder, pColor, pHint, kFirstOwnProp };
+  static constexpr TPropSet kAllProps = ~TPropSet{0};
+  static bool Has(TPropSet set, int prop) { return (set >> prop & 1u) != 0; }
+
+  void MarkChanged(int prop) { changed_ |= TPropSet{1} << prop; }
+  // The browser already holds the property's value (it sent it itself).
+  void MarkSent(int prop) { changed_ &= ~(TPropSet{1} << prop); }
+  // The writer's common shape: store and mark only when the value changes.
+  template <class T, class V>
+  void Set(T& field, V&& value, int prop) {
+    if (field == value) return;
+    field = std::forward<V>(value);
+    MarkChanged(prop);
+  }
+
   // The browser's kind of element: "edit", "button", ...
   virtual const char* Kind() const = 0;
-  // Every property the browser shows; each control adds its own to the common ones.
-  virtual void WriteState(boost::json::object& state) const;
-  // Records that the browser already holds this value (it sent it itself).
-  void MarkSent(std::string_view key, boost::json::value value) { sent_[key] = std::move(value); }
-  boost::json::array BoundEvents() const;
+  // Writes the properties of the set; each control adds its own to the common ones. whole: the
+  // browser holds nothing of this control yet (a new page).
+  virtual void WriteProps(boost::json::object& props, TPropSet which, bool whole);
 
 private:
   TUniForm* form_;
@@ -95,7 +112,7 @@ private:
   TColor color_ = clNone;
   std::u16string hint_;
   std::map<std::string, TNotifyEvent> events_;
-  boost::json::object sent_;
+  TPropSet changed_ = 0;
 };
 
 // UTF-8 JSON string of a UTF-16 text.

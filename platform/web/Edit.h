@@ -13,26 +13,34 @@ public:
   using TUniControl::TUniControl;
 
   const std::u16string& Text() const { return text_; }
-  void SetText(std::u16string text) { text_ = std::move(text); }
+  void SetText(std::u16string text) { Set(text_, std::move(text), pText); }
   TEditCharCase CharCase() const { return charCase_; }
-  void SetCharCase(TEditCharCase charCase) { charCase_ = charCase; }
+  void SetCharCase(TEditCharCase charCase) { Set(charCase_, charCase, pCharCase); }
   const std::u16string& EmptyText() const { return emptyText_; }
-  void SetEmptyText(std::u16string text) { emptyText_ = std::move(text); }
+  void SetEmptyText(std::u16string text) { Set(emptyText_, std::move(text), pPlaceholder); }
   bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  void SetReadOnly(bool readOnly) { Set(readOnly_, readOnly, pReadOnly); }
+  // The most UTF-16 code units the user may enter (as a browser's maxlength counts them); 0: no limit.
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int length) { Set(maxLength_, length < 0 ? 0 : length, pMaxLength); }
 
-  // A string value, converted by CharCase; the browser is sent the converted text when it differs.
+  // A string value, held to MaxLength and converted by CharCase (and held to MaxLength again, as
+  // case conversion can lengthen it); the browser is sent the resulting text when it differs.
   void ApplyBrowserValue(const boost::json::value& value) override;
 
 protected:
+  enum : int { pText = kFirstOwnProp, pPlaceholder, pReadOnly, pCharCase, pMaxLength };
   const char* Kind() const override { return "edit"; }
-  void WriteState(boost::json::object& state) const override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 
 private:
+  void HoldToMaxLength(std::u16string& text) const;
+
   std::u16string text_;
   std::u16string emptyText_;
   TEditCharCase charCase_ = ecNormal;
   bool readOnly_ = false;
+  int maxLength_ = 0;
 };
 
 }  // namespace web

@@ -97,9 +97,9 @@ HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
     body["error"] = "The server could not complete this action.";
   }
   if (form->Closed()) {
-    const TServerMessages messages = session.Messages();
+    const auto messages = session.SharedMessages();  // the session's own reference goes with End
     session.End();
-    return HtmlPage(FillTemplate(messages.TerminateTemplate, messages.TerminateMessage));
+    return HtmlPage(FillTemplate(messages->TerminateTemplate, messages->TerminateMessage));
   }
   body["changes"] = CollectChanges(session);
   return JsonResponse(200, body);

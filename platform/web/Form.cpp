@@ -62,7 +62,7 @@ json::object TUniForm::Describe() {
   form["caption"] = JsonText(caption_);
   form["width"] = width_;
   form["height"] = height_;
-  sentCaption_ = caption_;
+  captionChanged_ = false;
   json::array controls;
   for (const auto& control : controls_) controls.emplace_back(control->Describe());
   form["controls"] = std::move(controls);
@@ -71,9 +71,9 @@ json::object TUniForm::Describe() {
 
 json::array TUniForm::TakeChanges() {
   json::array changes;
-  if (caption_ != sentCaption_) {
+  if (captionChanged_) {
     changes.emplace_back(json::object{{"do", "caption"}, {"text", JsonText(caption_)}});
-    sentCaption_ = caption_;
+    captionChanged_ = false;
   }
   for (const auto& control : controls_) {
     json::object changed = control->TakeChanges();

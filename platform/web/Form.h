@@ -44,7 +44,11 @@ public:
   const std::vector<std::unique_ptr<TUniControl>>& Controls() const { return controls_; }
 
   const std::u16string& Caption() const { return caption_; }
-  void SetCaption(std::u16string caption) { caption_ = std::move(caption); }
+  void SetCaption(std::u16string caption) {
+    if (caption == caption_) return;
+    caption_ = std::move(caption);
+    captionChanged_ = true;
+  }
   void SetClientSize(int width, int height);
 
   int ModalResult() const { return modalResult_; }
@@ -65,7 +69,7 @@ public:
 
   // The whole form for a new page; it counts as sent.
   boost::json::object Describe();
-  // A "set" change for every control (and the caption) that changed since the last response.
+  // A "set" change for every control (and the caption) marked since the last response.
   boost::json::array TakeChanges();
 
 private:
@@ -74,7 +78,7 @@ private:
   TUniGUISession& session_;
   std::vector<std::unique_ptr<TUniControl>> controls_;
   std::u16string caption_;
-  std::u16string sentCaption_;
+  bool captionChanged_ = false;
   int width_ = 0, height_ = 0;
   int modalResult_ = mrNone;
   bool closed_ = false;

@@ -12,13 +12,14 @@ void TImagePicture::Assign(const graphics::TGraphic* graphic) {
   std::string jpeg;
   if (const auto* bitmap = dynamic_cast<const graphics::TBitmap*>(picture_.Graphic())) jpeg = graphics::SaveJpeg(*bitmap);
   TUniForm* form = image_.Form();
-  image_.address_ = form ? form->Session().Images().Publish(image_.Name(), std::move(jpeg)) : std::string();
+  image_.Set(image_.address_, form ? form->Session().Images().Publish(image_.Name(), std::move(jpeg)) : std::string(),
+             TUniImage::pSrc);
 }
 
-void TUniImage::WriteState(boost::json::object& state) const {
-  TUniControl::WriteState(state);
-  state["center"] = center_;
-  state["src"] = address_.empty() ? boost::json::value(nullptr) : boost::json::value(address_);
+void TUniImage::WriteProps(boost::json::object& props, TPropSet which, bool whole) {
+  TUniControl::WriteProps(props, which, whole);
+  if (Has(which, pCenter)) props["center"] = center_;
+  if (Has(which, pSrc)) props["src"] = address_.empty() ? boost::json::value(nullptr) : boost::json::value(address_);
 }
 
 }  // namespace web

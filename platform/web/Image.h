@@ -30,11 +30,12 @@ public:
       : TUniControl(std::move(name), form, parent), picture_(*this) {}
 
   TImagePicture* Picture() { return &picture_; }
-  void SetCenter(bool center) { center_ = center; }
+  void SetCenter(bool center) { Set(center_, center, pCenter); }
 
 protected:
+  enum : int { pCenter = kFirstOwnProp, pSrc };
   const char* Kind() const override { return "image"; }
-  void WriteState(boost::json::object& state) const override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 
 private:
   friend class TImagePicture;

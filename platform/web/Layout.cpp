@@ -41,6 +41,7 @@ TUniControl* Make(TUniForm& form, const TLayoutItem& item, TUniControl* parent) 
       edit->SetCharCase(item.charCase);
       edit->SetEmptyText(std::u16string(item.emptyText));
       edit->SetReadOnly(item.readOnly);
+      edit->SetMaxLength(item.maxLength);
       return edit;
     }
     case TControlKind::Button: {

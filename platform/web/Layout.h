@@ -28,6 +28,7 @@ struct TLayoutItem {
   bool showHint = false;
   bool readOnly = false;
   TEditCharCase charCase = ecNormal;
+  int maxLength = 0;             // an edit's, in UTF-16 code units; 0: no limit
   TColor color = clNone;
   bool border = false;
   std::u16string_view title = {};

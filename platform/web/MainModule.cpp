@@ -16,6 +16,6 @@ TUniGUISession& CurrentSessionOrThrow() {
 }  // namespace
 
 TUniGUIMainModule::TUniGUIMainModule()
-    : TComponent("UniMainModule"), ServerMessages(CurrentSessionOrThrow().Messages()), session_(*UniSession()) {}
+    : TComponent("UniMainModule"), ServerMessages(CurrentSessionOrThrow().SharedMessages()), session_(*UniSession()) {}
 
 }  // namespace web

@@ -20,8 +20,9 @@ public:
 
   // The theme the browser uses on touch devices.
   std::u16string TouchTheme;
-  // A copy of the server module's error pages, taken when the module is made.
-  TServerMessages ServerMessages;
+  // The server module's error pages as they were when the module was made; immutable and shared by
+  // every session.
+  std::shared_ptr<const TServerMessages> ServerMessages;
 
   // The session's instance of the form class T; with create, made and registered when missing.
   template <class T>

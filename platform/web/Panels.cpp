@@ -2,15 +2,18 @@
 
 namespace web {
 
-void TUniPanel::WriteState(boost::json::object& state) const {
-  TUniControl::WriteState(state);
-  state["title"] = titleVisible_ ? JsonText(title_) : boost::json::string();
-  state["titleVisible"] = titleVisible_;
-  state["titleAlign"] = titleAlign_ == taCenter ? "center" : titleAlign_ == taRightJustify ? "right" : "left";
-  state["caption"] = JsonText(caption_);
-  state["collapsible"] = collapsible_;
-  const char* directions[] = {"right", "left", "right", "top", "bottom"};
-  state["collapseDirection"] = directions[collapseDirection_];
+void TUniPanel::WriteProps(boost::json::object& props, TPropSet which, bool whole) {
+  TUniControl::WriteProps(props, which, whole);
+  if (Has(which, pTitle)) props["title"] = titleVisible_ ? JsonText(title_) : boost::json::string();
+  if (Has(which, pTitleVisible)) props["titleVisible"] = titleVisible_;
+  if (Has(which, pTitleAlign))
+    props["titleAlign"] = titleAlign_ == taCenter ? "center" : titleAlign_ == taRightJustify ? "right" : "left";
+  if (Has(which, pCaption)) props["caption"] = JsonText(caption_);
+  if (Has(which, pCollapsible)) props["collapsible"] = collapsible_;
+  if (Has(which, pCollapseDirection)) {
+    const char* directions[] = {"right", "left", "right", "top", "bottom"};
+    props["collapseDirection"] = directions[collapseDirection_];
+  }
 }
 
 }  // namespace web

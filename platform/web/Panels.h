@@ -17,13 +17,14 @@ protected:
 class TUniSimplePanel : public TUniControl {
 public:
   using TUniControl::TUniControl;
-  void SetBorder(bool border) { border_ = border; }
+  void SetBorder(bool border) { Set(border_, border, pBorder); }
 
 protected:
+  enum : int { pBorder = kFirstOwnProp };
   const char* Kind() const override { return "panel"; }
-  void WriteState(boost::json::object& state) const override {
-    TUniControl::WriteState(state);
-    state["border"] = border_;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
+    TUniControl::WriteProps(props, which, whole);
+    if (Has(which, pBorder)) props["border"] = border_;
   }
 
 private:
@@ -37,16 +38,23 @@ class TUniPanel : public TUniControl {
 public:
   using TUniControl::TUniControl;
 
-  void SetTitle(std::u16string title) { title_ = std::move(title); }
-  void SetTitleVisible(bool visible) { titleVisible_ = visible; }
-  void SetTitleAlign(TAlignment align) { titleAlign_ = align; }
-  void SetCaption(std::u16string caption) { caption_ = std::move(caption); }
-  void SetCollapsible(bool collapsible) { collapsible_ = collapsible; }
-  void SetCollapseDirection(TCollapseDirection direction) { collapseDirection_ = direction; }
+  // The title shows only while it is visible, so both writers mark it.
+  void SetTitle(std::u16string title) { Set(title_, std::move(title), pTitle); }
+  void SetTitleVisible(bool visible) {
+    if (visible == titleVisible_) return;
+    titleVisible_ = visible;
+    MarkChanged(pTitleVisible);
+    MarkChanged(pTitle);
+  }
+  void SetTitleAlign(TAlignment align) { Set(titleAlign_, align, pTitleAlign); }
+  void SetCaption(std::u16string caption) { Set(caption_, std::move(caption), pCaption); }
+  void SetCollapsible(bool collapsible) { Set(collapsible_, collapsible, pCollapsible); }
+  void SetCollapseDirection(TCollapseDirection direction) { Set(collapseDirection_, direction, pCollapseDirection); }
 
 protected:
+  enum : int { pTitle = kFirstOwnProp, pTitleVisible, pTitleAlign, pCaption, pCollapsible, pCollapseDirection };
   const char* Kind() const override { return "titlepanel"; }
-  void WriteState(boost::json::object& state) const override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 
 private:
   std::u16string title_, caption_;

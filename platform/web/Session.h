@@ -34,15 +34,17 @@ class TUniGUISession {
 public:
   using Clock = std::chrono::steady_clock;
 
-  // title: the application's title (message boxes); messages: the server's error pages.
-  TUniGUISession(std::string id, std::u16string title, TServerMessages messages);
+  // title: the application's title (message boxes); messages: the server's error pages, shared by
+  // every session.
+  TUniGUISession(std::string id, std::u16string title, std::shared_ptr<const TServerMessages> messages);
   ~TUniGUISession();
   TUniGUISession(const TUniGUISession&) = delete;
   TUniGUISession& operator=(const TUniGUISession&) = delete;
 
   const std::string& Id() const { return id_; }
   const std::u16string& Title() const { return title_; }
-  const TServerMessages& Messages() const { return messages_; }
+  const TServerMessages& Messages() const { return *messages_; }
+  const std::shared_ptr<const TServerMessages>& SharedMessages() const { return messages_; }
 
   // Makes the main module and the main form of the registered classes and shows the form.
   void Start();
@@ -94,7 +96,7 @@ private:
 
   const std::string id_;
   const std::u16string title_;
-  const TServerMessages messages_;
+  const std::shared_ptr<const TServerMessages> messages_;
   std::unique_ptr<TUniGUIMainModule> mainModule_;
   std::vector<std::unique_ptr<TUniForm>> forms_;
   boost::json::array outbox_;

@@ -32,7 +32,7 @@ std::string NewSessionId() {
 }
 
 SessionManager::SessionManager(std::u16string title, TServerMessages messages)
-    : title_(std::move(title)), messages_(std::move(messages)) {}
+    : title_(std::move(title)), messages_(std::make_shared<const TServerMessages>(std::move(messages))) {}
 
 SessionManager::~SessionManager() { EndAll(); }
 

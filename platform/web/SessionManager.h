@@ -39,7 +39,7 @@ public:
 
 private:
   const std::u16string title_;
-  const TServerMessages messages_;
+  const std::shared_ptr<const TServerMessages> messages_;  // one copy for every session
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<TUniGUISession>> sessions_;
 };

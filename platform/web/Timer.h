@@ -11,13 +11,14 @@ public:
   using TUniControl::TUniControl;
 
   int Interval() const { return interval_; }
-  void SetInterval(int milliseconds) { interval_ = milliseconds; }
+  void SetInterval(int milliseconds) { Set(interval_, milliseconds, pInterval); }
 
 protected:
+  enum : int { pInterval = kFirstOwnProp };
   const char* Kind() const override { return "timer"; }
-  void WriteState(boost::json::object& state) const override {
-    TUniControl::WriteState(state);
-    state["interval"] = interval_;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
+    TUniControl::WriteProps(props, which, whole);
+    if (Has(which, pInterval)) props["interval"] = interval_;
   }
 
 private:

@@ -30,13 +30,14 @@ public:
 protected:
   AppFixture() {
     module_.Prepare({});
-    mRoomList = std::make_unique<TRoomList>();
+    messages_ = std::make_shared<const web::TServerMessages>(module_.ServerMessages);
+    mRoomList = std::make_shared<TRoomList>();
   }
   ~AppFixture() override { mRoomList.reset(); }
 
   // A started session: main module and form made, the form shown.
   std::unique_ptr<web::TUniGUISession> NewSession() {
-    auto session = std::make_unique<web::TUniGUISession>(web::NewSessionId(), module_.Title, module_.ServerMessages);
+    auto session = std::make_unique<web::TUniGUISession>(web::NewSessionId(), module_.Title, messages_);
     session->Start();
     session->MainForm()->Describe();
     return session;
@@ -58,6 +59,7 @@ protected:
   }
 
   TUniServerModule module_;
+  std::shared_ptr<const web::TServerMessages> messages_;
   std::int64_t seq_ = 0;
   web::HttpResponse last_;
 };

@@ -45,8 +45,10 @@ TEST_F(MainFormTest, ATickBringsNewRoomsAndTheSelectionSurvivesIt) {
     const json::value answer = Send(*session, "UniTimer1", "OnTimer", {{"lsRoomList", 1}});
     const json::object* set = Change(answer, "set", "lsRoomList");
     if (tick == 0) {
+      // The browser holds A and B: it gets C alone.
       ASSERT_NE(set, nullptr);
-      EXPECT_EQ(set->at("props").at("items").as_array().size(), 3u);
+      EXPECT_EQ(set->at("props").at("append"), json::parse(R"({"from":2,"items":["C"]})"));
+      EXPECT_FALSE(set->at("props").as_object().contains("items"));
     } else {
       EXPECT_EQ(set, nullptr) << "an unchanged list is not sent again";
     }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/Main.h"
+#include "app/RoomList.h"
 #include "tests/app/app_fixture.h"
 #include "tests/qrcode/ZbarOracle.h"
 
@@ -191,15 +192,116 @@ TEST_F(RoomsTest, TwoSessionsCreatingOneNewNameAtOnceMakeOneRoom) {
   EXPECT_EQ(mRoomList->Count(), kRounds);
 }
 
+// The room name field holds no name this long; GetARoom takes any name all the same.
 TEST_F(RoomsTest, AnAddressTooLongForAnySymbolStillSetsTheFrameAndTheField) {
   auto session = NewSession();
   const std::string name(3000, 'X');
-  const json::value answer = Send(*session, "Create", "OnClick", {{"edRoom", name}});
+  json::value answer;
+  {
+    web::SessionScope scope(session.get());
+    Form(*session).GetARoom(rtl::Utf8ToUtf16(name));
+    answer = json::object{{"changes", web::CollectChanges(*session)}};
+  }
   EXPECT_EQ(Form(*session).edRoomAddress->Text(), u"https://meet.jit.si/" + rtl::Utf8ToUtf16(name));
   EXPECT_NE(Change(answer, "set", "ChatRoom"), nullptr);
   // What the encoder leaves for data it cannot encode is its own affair; it is no symbol of the address.
   ASSERT_NE(Form(*session).QrCodeImage->Picture()->Graphic(), nullptr);
   for (const auto& text : qrtest::DecodeJpeg(QrJpeg(*session, answer))) EXPECT_NE(text, "https://meet.jit.si/" + name);
+}
+
+// Mended: a forged request could store a name as long as the request, and upper-casing could
+// lengthen it further. The field holds 100 UTF-16 units, before and after upper-casing.
+TEST_F(RoomsTest, AForgedLongNameIsHeldToAHundredUnits) {
+  struct Case {
+    std::string sent;
+    std::u16string stored;
+  };
+  auto repeat = [](std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  // U+0390 upper-cases to three code points: 100 of them would become 300 units.
+  const std::u16string greekUpper = rtl::UpperCase(u"\u0390");
+  ASSERT_EQ(greekUpper.size(), 3u);
+  std::u16string greekStored;
+  while (greekStored.size() < 100) greekStored += greekUpper;
+  greekStored.resize(100);
+  const Case cases[] = {
+      {std::string(150, 'x'), std::u16string(100, u'X')},
+      {repeat("\u0390", 20000), greekStored},
+      {repeat("ß", 99), std::u16string(100, u'S')},
+      // A surrogate pair across the hundredth unit is dropped whole.
+      {std::string(99, 'a') + "\U0001F600", std::u16string(99, u'A')},
+  };
+  for (const Case& c : cases) {
+    auto session = NewSession();
+    const json::value answer = Send(*session, "Create", "OnClick", {{"edRoom", c.sent}});
+    EXPECT_EQ(Form(*session).edRoom->Text(), c.stored);
+    EXPECT_EQ(mRoomList->Item(mRoomList->Count() - 1), c.stored);
+    EXPECT_EQ(Form(*session).ActualRoom, c.stored);
+    // The field gets the stored text back, and the answer stays small.
+    EXPECT_EQ(Change(answer, "set", "edRoom")->at("props").at("text").as_string(), rtl::Utf16ToUtf8(c.stored));
+    EXPECT_LT(last_.body.size(), 4000u);
+  }
+}
+
+// The 10,001st room is refused with its toast and the focus, and nothing else changes; the rooms
+// in the list can still be joined.
+TEST_F(RoomsTest, AFullListRefusesANewRoomAndStillJoinsItsRooms) {
+  for (int i = 0; i < MaxRooms; ++i) mRoomList->Add(u"ROOM " + rtl::IntToStr(i));
+  auto session = NewSession();
+  TMainForm& form = Form(*session);
+  json::value answer = Send(*session, "Create", "OnClick", {{"edRoom", "one more"}});
+  const auto& changes = answer.at("changes").as_array();
+  ASSERT_EQ(changes.size(), 3u) << json::serialize(answer);
+  EXPECT_EQ(changes[0], json::parse(R"({"do":"set","control":"edRoom","props":{"text":"ONE MORE"}})"));
+  EXPECT_EQ(changes[1], json::parse(R"({"do":"toast","text":"Room list is full"})"));
+  EXPECT_EQ(changes[2], json::parse(R"({"do":"focus","control":"edRoom"})"));
+  EXPECT_EQ(mRoomList->Count(), MaxRooms);
+  EXPECT_EQ(mRoomList->IndexOf(u"ONE MORE"), -1);
+  EXPECT_EQ(form.ActualRoom, u"");
+  EXPECT_EQ(form.edRoomAddress->Text(), u"");
+  EXPECT_EQ(form.ChatRoom->HTML().Count(), 0);
+
+  answer = Send(*session, "Create", "OnClick", {{"edRoom", "room 9999"}});
+  answer = Send(*session, "", "OnDialog", {}, Change(answer, "confirm")->at("id").as_int64(), web::mrYes);
+  EXPECT_EQ(form.ActualRoom, u"ROOM 9999");
+  answer = Send(*session, "lsRoomList", "OnDblClick", {{"lsRoomList", 17}});
+  Send(*session, "", "OnDialog", {}, Change(answer, "confirm")->at("id").as_int64(), web::mrYes);
+  EXPECT_EQ(form.ActualRoom, u"ROOM 17");
+  EXPECT_EQ(form.edRoomAddress->Text(), u"https://meet.jit.si/ROOM+17");
+}
+
+// The list is held once: every session's list box shows the shared list's own names, keeps no
+// record of them, and a tick sends only the rooms its browser lacks.
+TEST_F(RoomsTest, EverySessionShowsTheSharedNamesAndATickSendsOnlyWhatIsNew) {
+  mRoomList->Add(u"A");
+  mRoomList->Add(u"B");
+  auto first = NewSession(), second = NewSession();
+  for (auto* session : {first.get(), second.get()})
+    EXPECT_EQ(&Form(*session).lsRoomList->Items()[1], &mRoomList->Item(1));
+  json::value answer = Send(*first, "UniTimer1", "OnTimer");
+  EXPECT_TRUE(answer.at("changes").as_array().empty());
+  mRoomList->Add(u"C");
+  mRoomList->Add(u"D");
+  answer = Send(*first, "UniTimer1", "OnTimer");
+  EXPECT_EQ(answer, json::parse(R"({"changes":[{"do":"set","control":"lsRoomList",
+                                   "props":{"append":{"from":2,"items":["C","D"]}}}]})"));
+  answer = Send(*first, "UniTimer1", "OnTimer");
+  EXPECT_TRUE(answer.at("changes").as_array().empty());
+  EXPECT_EQ(Form(*first).lsRoomList->Items().Count(), 4);
+  EXPECT_EQ(Form(*second).lsRoomList->Items().Count(), 2) << "the other session's list waits for its own tick";
+}
+
+// What is the same for every session is there once: the error pages and the icons.
+TEST_F(RoomsTest, SessionsShareTheErrorPagesAndTheIcons) {
+  auto first = NewSession(), second = NewSession();
+  EXPECT_EQ(&first->Messages(), &second->Messages());
+  EXPECT_EQ(first->UniMainModule()->ServerMessages.get(), &first->Messages());
+  EXPECT_EQ(second->UniMainModule()->ServerMessages.get(), &first->Messages());
+  EXPECT_EQ(Form(*first).imgList->DataUrl(1).data(), Form(*second).imgList->DataUrl(1).data());
+  EXPECT_TRUE(Form(*first).imgList->DataUrl(0).starts_with("data:image/png;base64,"));
 }
 
 }  // namespace

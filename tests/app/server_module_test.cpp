@@ -82,8 +82,8 @@ TEST(RoomList, TextSearchAndAppendKeepTheirOrder) {
   EXPECT_EQ(list.Text().size(), 11u);
   EXPECT_EQ(list.IndexOf(u"room a"), 0);
   EXPECT_EQ(list.IndexOf(u"ROOM"), -1);
-  EXPECT_FALSE(list.AddIfAbsent(u"b"));
-  EXPECT_TRUE(list.AddIfAbsent(u"C"));
+  EXPECT_EQ(list.AddIfAbsent(u"b"), TRoomList::TAddResult::Exists);
+  EXPECT_EQ(list.AddIfAbsent(u"C"), TRoomList::TAddResult::Added);
   EXPECT_EQ(list.Count(), 3);
 }
 

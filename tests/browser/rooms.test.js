@@ -92,6 +92,30 @@ test('create joins a new room: frame, address and the QR image that zbar reads',
   await page.close();
 });
 
+test('joining a room logs no console warning', async () => {
+  const page = await openPage();
+  const warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+  await create(page, 'quiet room');
+  await assertConference(page, 'https://meet.jit.si/QUIET+ROOM');
+  await page.frameLocator('[data-name="ChatRoom"] iframe').frameLocator('iframe[name="Jitsi"]').locator('text=conference stand-in').waitFor();
+  assert.deepEqual(warnings, []);
+  await page.close();
+});
+
+test('a name of 150 characters is held to 100, in the field and in every list', async () => {
+  const page = await openPage();
+  const other = await openPage();
+  await create(page, 'l'.repeat(150));
+  const name = 'L'.repeat(100);
+  assert.equal(await field(page, 'edRoom').inputValue(), name);
+  assert.equal(await field(page, 'edRoomAddress').inputValue(), `https://meet.jit.si/${name}`);
+  await waitForRoom(other, name);
+  assert.deepEqual(await options(other).filter({ hasText: 'LLLL' }).allInnerTexts(), [name]);
+  await page.close();
+  await other.close();
+});
+
 test('a blank name gets the toast and the focus, and nothing else', async () => {
   const page = await openPage();
   for (const name of ['', '   ']) {

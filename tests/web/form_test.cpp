@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/web/Button.h"
 #include "platform/web/CurrentSession.h"
@@ -56,7 +57,7 @@ public:
 
 class FormTest : public testing::Test {
 protected:
-  FormTest() : session_("0123456789abcdef0123456789abcdef", u"Test Title", Messages()) {
+  FormTest() : session_("0123456789abcdef0123456789abcdef", u"Test Title", std::make_shared<const TServerMessages>(Messages())) {
     SessionScope scope(&session_);
     auto form = std::make_unique<TTestForm>();
     form_ = form.get();
@@ -162,6 +163,50 @@ TEST_F(FormTest, AListKeepsItsSelectionWhenRefilledWithTheSameTexts) {
   EXPECT_EQ(set->at("props").at("items").as_array().size(), 4u);
   // The selection was not sent: the browser already shows it.
   EXPECT_EQ(set->at("props").as_object().if_contains("itemIndex"), nullptr);
+}
+
+// A writer marks its property only when the value changes; an answer carries the marked properties
+// alone and clears the marks.
+TEST_F(FormTest, OnlyPropertiesAWriterChangedAreSent) {
+  struct Case {
+    std::function<void()> write;
+    const char* sent;  // the props of the control's change, or nullptr for none
+    const char* control;
+  };
+  const Case cases[] = {
+      {[&] { form_->go->SetVisible(true); }, nullptr, "Go"},
+      {[&] { form_->go->SetCaption(u""); }, nullptr, "Go"},
+      {[&] { form_->go->SetCaption(u"Go!"); }, R"({"caption":"Go!"})", "Go"},
+      {[&] { form_->go->SetCaption(u"Go!"); }, nullptr, "Go"},
+      {[&] { form_->address->SetBounds(0, 0, 80, 0); }, R"({"width":80})", "edAddress"},
+      {[&] { form_->address->SetText(u"x"); form_->address->SetEnabled(false); }, R"({"enabled":false,"text":"x"})", "edAddress"},
+      {[&] { form_->frame->HTML().Clear(); }, nullptr, "Frame"},
+      {[&] { form_->frame->HTML().Add(u"<p>a</p>"); }, R"({"html":"<p>a</p>"})", "Frame"},
+      {[&] { form_->list->SetItemIndex(-1); }, nullptr, "lsItems"},
+  };
+  for (const Case& c : cases) {
+    form_->onGo = c.write;
+    const json::value answer = Send("Go", "OnClick");
+    const json::object* set = Find(answer, "set", c.control);
+    if (!c.sent) {
+      EXPECT_TRUE(answer.at("changes").as_array().empty()) << json::serialize(answer);
+    } else {
+      ASSERT_NE(set, nullptr) << c.sent;
+      EXPECT_EQ(set->at("props"), json::parse(c.sent));
+      EXPECT_EQ(answer.at("changes").as_array().size(), 1u) << json::serialize(answer);
+    }
+  }
+}
+
+// Emptied and not filled again, a list sends its empty items; filled from another source, all of them.
+TEST_F(FormTest, AListEmptiedOrRefilledFromAnotherSourceSendsItsWholeItems) {
+  form_->list->Items().SetText(u"A\r\nB\r\n");
+  Send("Go", "OnClick");
+  form_->onGo = [&] { form_->list->Items().Clear(); };
+  EXPECT_EQ(Find(Send("Go", "OnClick"), "set", "lsItems")->at("props").at("items"), json::array());
+  form_->onGo = [&] { form_->list->Items().Assign({FixedItems({u"C"}), 1}); };
+  EXPECT_EQ(Find(Send("Go", "OnClick"), "set", "lsItems")->at("props").at("items"), json::parse(R"(["C"])"));
+  EXPECT_EQ(form_->list->Items().IndexOf(u"c"), 0);
 }
 
 TEST_F(FormTest, UserTextTravelsAsJsonTextNotMarkup) {

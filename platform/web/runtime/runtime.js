@@ -47,7 +47,7 @@
         input.autocomplete = 'off';
         input.dataset.name = desc.name;
         input.addEventListener('input', () => {
-          if (c.props.charCase === 'upper') keepCaret(input, input.value.toUpperCase());
+          if (c.props.charCase === 'upper') keepCaret(input, held(c, input.value.toUpperCase()));
           dirty.set(c.name, input.value);
         });
         box.appendChild(input);
@@ -142,6 +142,11 @@
     return c;
   }
 
+  // Upper-casing can lengthen a text beyond the field's maximum, which the server holds it to as well.
+  function held(c, text) {
+    return c.props.maxLength > 0 ? text.slice(0, c.props.maxLength) : text;
+  }
+
   function keepCaret(input, value) {
     if (input.value === value) return;
     const start = input.selectionStart, end = input.selectionEnd;
@@ -191,6 +196,7 @@
         else if (key === 'placeholder') c.input.placeholder = value;
         else if (key === 'readOnly') c.input.readOnly = value;
         else if (key === 'charCase') c.input.style.textTransform = value === 'upper' ? 'uppercase' : value === 'lower' ? 'lowercase' : '';
+        else if (key === 'maxLength') { if (value > 0) c.input.maxLength = value; else c.input.removeAttribute('maxlength'); }
         break;
       case 'button':
         if (key === 'caption') { c.caption.textContent = value; c.caption.hidden = !value; }
@@ -198,14 +204,13 @@
         break;
       case 'listbox':
         if (key === 'items') {
-          const options = value.map((text) => {
-            const option = el('div', 't-option');
-            option.setAttribute('role', 'option');
-            option.textContent = text;
-            return option;
-          });
-          c.list.replaceChildren(...options);
-          select(c, c.selected < options.length ? c.selected : -1);
+          c.list.replaceChildren(...value.map(option));
+          select(c, c.selected < c.list.children.length ? c.selected : -1);
+        } else if (key === 'append') {
+          // The items the list lacks, from its item number `from` on.
+          while (c.list.children.length > value.from) c.list.lastChild.remove();
+          c.list.append(...value.items.map(option));
+          select(c, c.selected < c.list.children.length ? c.selected : -1);
         } else if (key === 'itemIndex') select(c, value);
         else if (key === 'border') c.list.classList.toggle('t-borderless', !value);
         break;
@@ -233,6 +238,13 @@
     return false;
   }
 
+  function option(text) {
+    const item = el('div', 't-option');
+    item.setAttribute('role', 'option');
+    item.textContent = text;
+    return item;
+  }
+
   const FRAME_PAGE_STYLE = '<style>html,body{height:100%;margin:0}</style>';
 
   // The frame's page is the application's own HTML; it lives in a frame of its own, which may pass
@@ -242,8 +254,8 @@
     if (!html) { if (frame) frame.remove(); return; }
     if (!frame) {
       frame = el('iframe', 't-htmlframe-page');
+      // One permission attribute: allow, fullscreen included (allowfullscreen beside it draws a warning).
       frame.setAttribute('allow', 'camera; microphone; fullscreen; display-capture; autoplay');
-      frame.setAttribute('allowfullscreen', '');
       c.box.appendChild(frame);
     }
     // The page's own percentages (an iframe at height 100%) refer to the control's box, as they would
@@ -315,7 +327,7 @@
     const v = {};
     for (const [name, text] of dirty) {
       const c = controls.get(name);
-      v[name] = c && c.props.charCase === 'upper' ? text.toUpperCase() : text;
+      v[name] = c && c.props.charCase === 'upper' ? held(c, text.toUpperCase()) : text;
     }
     dirty.clear();
     for (const c of order) if (c.kind === 'listbox') v[c.name] = c.selected;
@@ -406,7 +418,7 @@
           const c = controls.get(change.control);
           if (!c) break;
           // Items before the selection that refers to them.
-          const keys = Object.keys(change.props).sort((a, b) => (a === 'items' ? -1 : b === 'items' ? 1 : 0));
+          const keys = itemsFirst(change.props);
           for (const key of keys) relayout = setProp(c, key, change.props[key]) || relayout;
           break;
         }
@@ -428,6 +440,11 @@
       }
     }
     if (relayout) layout();
+  }
+
+  function itemsFirst(props) {
+    const items = (key) => key === 'items' || key === 'append';
+    return Object.keys(props).sort((a, b) => (items(a) ? -1 : items(b) ? 1 : 0));
   }
 
   function toast(text) {
@@ -478,7 +495,7 @@
   }
   for (const desc of boot.form.controls) {
     const c = controls.get(desc.name);
-    for (const key of Object.keys(desc.props).sort((a, b) => (a === 'items' ? -1 : b === 'items' ? 1 : 0))) setProp(c, key, desc.props[key]);
+    for (const key of itemsFirst(desc.props)) setProp(c, key, desc.props[key]);
   }
   layout();
   window.addEventListener('resize', layout);

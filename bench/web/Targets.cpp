@@ -1,0 +1,465 @@
+// The room list's targets, measured on two server builds side by side in one run (see Targets.h).
+
+#include "Targets.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <memory>
+#include <thread>
+
+#include "LoadClient.h"
+
+namespace load {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A port below the kernel's ephemeral range, so the client's own connections cannot take it
+// between this probe and the server's bind.
+unsigned short FreePort() {
+  static std::atomic<unsigned> next{20000 + static_cast<unsigned>(getpid()) % 8000};
+  net::io_context ioc;
+  for (;;) {
+    const auto port = static_cast<unsigned short>(next++ % 12000 + 20000);
+    boost::system::error_code ec;
+    tcp::acceptor probe(ioc);
+    probe.open(tcp::v4(), ec);
+    if (!ec) probe.bind(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+    if (!ec) return port;
+  }
+}
+
+bool Listens(unsigned short port) {
+  net::io_context ioc;
+  tcp::socket socket(ioc);
+  boost::system::error_code ec;
+  socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+  return !ec;
+}
+
+// A child process, ended with SIGTERM when this goes.
+class Process {
+public:
+  Process(const std::vector<std::string>& argv, const std::string& path, const std::string& log = "/dev/null") {
+    std::fflush(stdout);  // or the child writes it again
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      setenv("PATH", path.c_str(), 1);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen(log.c_str(), "w", stderr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Process() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  int Pid() const { return pid_; }
+  bool Exited() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
+
+private:
+  int pid_ = -1;
+};
+
+// A folder of its own, removed at the end.
+struct TempFolder {
+  fs::path path;
+  TempFolder() {
+    char name[] = "/tmp/web-load-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+void WaitUntilListening(unsigned short port, Process& process, const std::string& what) {
+  for (int i = 0; i < 600 && !process.Exited(); ++i) {
+    if (Listens(port)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  throw std::runtime_error(what + " did not start");
+}
+
+// The application server on a free port; its start page goes to a stand-in opener.
+class Server {
+public:
+  Server(const std::string& binary, std::string label) : label_(std::move(label)), port_(FreePort()) {
+    std::ofstream(folder_.path / "xdg-open") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(folder_.path / "xdg-open", fs::perms::owner_all);
+    const std::string log = (folder_.path / "stderr.txt").string();
+    process_ = std::make_unique<Process>(std::vector<std::string>{binary, "/port=" + std::to_string(port_)},
+                                         folder_.path.string() + ":/usr/bin:/bin", log);
+    try {
+      WaitUntilListening(port_, *process_, binary);
+    } catch (const std::exception&) {
+      std::ifstream in(log);
+      std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+      throw;
+    }
+  }
+  const std::string& Label() const { return label_; }
+  unsigned short Port() const { return port_; }
+  int Pid() const { return process_->Pid(); }
+
+private:
+  std::string label_;
+  unsigned short port_;
+  TempFolder folder_;
+  std::unique_ptr<Process> process_;
+};
+
+// nginx serving one 12-byte file with the given number of workers.
+class Nginx {
+public:
+  Nginx(const std::string& binary, int workers) : port_(FreePort()) {
+    // nginx's workers drop root: they must be able to read the file.
+    fs::permissions(folder_.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(folder_.path / "www");
+    std::ofstream(folder_.path / "www" / "hello.txt") << "Hello world\n";
+    const std::string dir = folder_.path.string();
+    std::ofstream(folder_.path / "nginx.conf")
+        << "worker_processes " << workers << ";\ndaemon off;\npid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log;\n"
+        << "events { worker_connections 4096; }\n"
+        << "http { access_log off; keepalive_requests 100000000; keepalive_timeout 600s;\n"
+        << "  server { listen 127.0.0.1:" << port_ << "; root " << dir << "/www; } }\n";
+    process_ = std::make_unique<Process>(
+        std::vector<std::string>{binary, "-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"}, "/usr/bin:/bin");
+    WaitUntilListening(port_, *process_, "nginx");
+  }
+  unsigned short Port() const { return port_; }
+
+private:
+  unsigned short port_;
+  TempFolder folder_;
+  std::unique_ptr<Process> process_;
+};
+
+// The client's threads; a page stays on the thread that opened it.
+class Pool {
+public:
+  explicit Pool(int threads) {
+    for (int i = 0; i < threads; ++i) contexts_.push_back(std::make_unique<net::io_context>());
+    for (auto& ioc : contexts_) work_.push_back(net::make_work_guard(*ioc));
+    for (auto& ioc : contexts_) threads_.emplace_back([&ioc] { ioc->run(); });
+  }
+  ~Pool() {
+    work_.clear();
+    for (auto& ioc : contexts_) ioc->stop();
+    for (auto& thread : threads_) thread.join();
+  }
+  net::io_context& Context(size_t i) { return *contexts_[i % contexts_.size()]; }
+
+  // Runs job(i) for i in [0, n), job i on thread place(i) (by default i), and waits for all;
+  // returns the failures.
+  int Run(int n, const std::function<awaitable<void>(int)>& job, const std::function<size_t(int)>& place = {}) {
+    std::latch done(n);
+    std::atomic<int> failed{0};
+    for (int i = 0; i < n; ++i)
+      net::co_spawn(Context(place ? place(i) : static_cast<size_t>(i)), job(i), [&](std::exception_ptr e) {
+        if (e) failed++;
+        done.count_down();
+      });
+    done.wait();
+    return failed.load();
+  }
+
+private:
+  std::vector<std::unique_ptr<net::io_context>> contexts_;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> work_;
+  std::vector<std::thread> threads_;
+};
+
+// A page and the client thread it belongs to.
+struct Tab {
+  std::shared_ptr<Page> page;
+  size_t thread = 0;
+  Page* operator->() const { return page.get(); }
+};
+using Pages = std::vector<Tab>;
+
+size_t ThreadOf(const Pages& pages, int i) { return pages[static_cast<size_t>(i)].thread; }
+
+// A room name of exactly 100 characters, different for every i.
+std::string RoomName(const std::string& prefix, int i) {
+  std::string name = prefix + std::to_string(i) + " ";
+  name.resize(100, 'X');
+  return name;
+}
+
+Pages OpenPages(Pool& pool, const Server& server, int n, bool tickOnce) {
+  Pages pages(static_cast<size_t>(n));
+  const int failed = pool.Run(n, [&](int i) -> awaitable<void> {
+    auto page = std::make_shared<Page>(pool.Context(static_cast<size_t>(i)).get_executor(), server.Port());
+    pages[static_cast<size_t>(i)] = Tab{page, static_cast<size_t>(i)};
+    co_await page->Open();
+    if (tickOnce) co_await page->Event("UniTimer1", "OnTimer");
+  });
+  if (failed) std::printf("  %s: %d pages failed to open\n", server.Label().c_str(), failed);
+  return pages;
+}
+
+// Creates the rooms [from, to) from a few pages at once.
+void Fill(Pool& pool, const Server& server, int from, int to) {
+  constexpr int kFillers = 8;
+  Pages pages = OpenPages(pool, server, kFillers, false);
+  pool.Run(kFillers, [&](int f) -> awaitable<void> {
+    for (int i = from + f; i < to; i += kFillers) {
+      boost::json::object values;
+      values["edRoom"] = RoomName("ROOM ", i);
+      co_await pages[static_cast<size_t>(f)]->Event("Create", "OnClick", std::move(values));
+    }
+  }, [&](int f) { return ThreadOf(pages, f); });
+}
+
+// The median server time of n Creates of new names, one after another.
+double CreateMs(Pool& pool, const Server& server, const std::string& prefix, int n) {
+  Pages page = OpenPages(pool, server, 1, false);
+  std::vector<double> times;
+  pool.Run(1, [&](int) -> awaitable<void> {
+    for (int i = 0; i < n; ++i) {
+      boost::json::object values;
+      values["edRoom"] = RoomName(prefix, i);
+      times.push_back((co_await page[0]->Event("Create", "OnClick", std::move(values))).second);
+    }
+  }, [&](int) { return ThreadOf(page, 0); });
+  return Percentile(times, 0.5);
+}
+
+// Resident KiB per idle page: n pages opened and ticked once, after a warm-up of a few.
+double KiBPerIdleSession(Pool& pool, const Server& server, int n, Pages& keep) {
+  keep = OpenPages(pool, server, 16, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long before = ResidentKiB(server.Pid());
+  Pages pages = OpenPages(pool, server, n, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long after = ResidentKiB(server.Pid());
+  keep.insert(keep.end(), pages.begin(), pages.end());
+  return static_cast<double>(after - before) / n;
+}
+
+struct TickRun {
+  double perSecond = 0;
+  double cpuMicroseconds = 0;  // server CPU per tick
+};
+
+// Every page ticks back to back for the time given.
+TickRun SaturatedTicks(Pool& pool, const Server& server, const Pages& pages, int seconds) {
+  std::atomic<long> ticks{0};
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  const double cpuBefore = CpuSeconds(server.Pid());
+  const auto start = Clock::now();
+  pool.Run(static_cast<int>(pages.size()), [&](int i) -> awaitable<void> {
+    while (Clock::now() < deadline) {
+      co_await pages[static_cast<size_t>(i)]->Event("UniTimer1", "OnTimer");
+      ticks++;
+    }
+  }, [&](int i) { return ThreadOf(pages, i); });
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = CpuSeconds(server.Pid()) - cpuBefore;
+  return {static_cast<double>(ticks) / elapsed, ticks ? cpu * 1e6 / static_cast<double>(ticks) : 0};
+}
+
+double NginxRequestsPerSecond(Pool& pool, const Nginx& nginx, int connections, int seconds) {
+  Pages pages(static_cast<size_t>(connections));
+  pool.Run(connections, [&](int i) -> awaitable<void> {
+    pages[static_cast<size_t>(i)] =
+        Tab{std::make_shared<Page>(pool.Context(static_cast<size_t>(i)).get_executor(), nginx.Port()), static_cast<size_t>(i)};
+    co_await pages[static_cast<size_t>(i)]->Connect();
+  });
+  std::atomic<long> requests{0};
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  const auto start = Clock::now();
+  pool.Run(connections, [&](int i) -> awaitable<void> {
+    while (Clock::now() < deadline) {
+      co_await pages[static_cast<size_t>(i)]->Request(http::verb::get, "/hello.txt", {});
+      requests++;
+    }
+  }, [&](int i) { return ThreadOf(pages, i); });
+  return static_cast<double>(requests) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct TickLatency {
+  double p99 = 0, serverP99 = 0;
+};
+
+// One page ticks every 10 ms for the time given, while `creators` other pages create new rooms of
+// 100 characters back to back.
+TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int seconds, const std::string& prefix) {
+  Pages pages = OpenPages(pool, server, creators + 1, true);
+  std::atomic<bool> stop{false};
+  std::vector<double> latency, serverTime;
+  std::atomic<int> created{0};
+  std::thread ticker([&] {
+    pool.Run(1, [&](int) -> awaitable<void> {
+      net::steady_timer timer(co_await net::this_coro::executor);
+      auto next = Clock::now();
+      const auto deadline = next + std::chrono::seconds(seconds);
+      while (Clock::now() < deadline) {
+        next += std::chrono::milliseconds(10);
+        timer.expires_at(next);
+        co_await timer.async_wait(use_awaitable);
+        const auto start = Clock::now();
+        const double server = (co_await pages[0]->Event("UniTimer1", "OnTimer")).second;
+        latency.push_back(Ms(Clock::now() - start));
+        serverTime.push_back(server);
+      }
+    }, [&](int) { return ThreadOf(pages, 0); });
+    stop = true;
+  });
+  if (creators > 0) {
+    pool.Run(creators, [&](int c) -> awaitable<void> {
+      for (int i = 0; !stop.load(); ++i) {
+        boost::json::object values;
+        values["edRoom"] = RoomName(prefix + std::to_string(c) + " ", i);
+        co_await pages[static_cast<size_t>(c + 1)]->Event("Create", "OnClick", std::move(values));
+        created++;
+      }
+    }, [&](int c) { return ThreadOf(pages, c + 1); });
+  }
+  ticker.join();
+  if (creators > 0) std::printf("  %s: %d Creates during the run\n", server.Label().c_str(), created.load());
+  return {Percentile(latency, 0.99), Percentile(serverTime, 0.99)};
+}
+
+void Row(const char* what, double before, double after, const char* unit) {
+  std::printf("%-66s %12.2f %12.2f %s\n", what, before, after, unit);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunTargets(const TargetOptions& options) {
+  Pool pool(options.clientThreads);
+  std::printf("%-66s %12s %12s\n", "", "before", "after");
+  struct Side {
+    std::string binary;
+    std::unique_ptr<Server> server;
+    double cpu0 = 0, cpu10k = 0, mem0 = 0, mem100 = 0, mem10k = 0, create10 = 0, create10k = 0, ticks100 = 0;
+    TickLatency alone, underCreates;
+  };
+  Side sides[2];
+  const std::string binaries[2] = {options.before, options.after};
+  const char* labels[2] = {"before", "after"};
+  auto both = [&](const std::function<void(Side&)>& step) {
+    for (Side& side : sides) step(side);
+  };
+  for (int s = 0; s < 2; ++s) sides[s].binary = binaries[s];
+  for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<Server>(binaries[s], labels[s]);
+
+  if (!options.onlyCreators) {
+  // 0 rooms: idle memory.
+  both([&](Side& side) {
+    Pages pages;
+    side.mem0 = KiBPerIdleSession(pool, *side.server, options.idleSessions, pages);
+  });
+  Row("idle session, 0 rooms", sides[0].mem0, sides[1].mem0, "KiB");
+
+  // 10 rooms: Create's server time (the list grows from 10 to 10 + creates).
+  both([&](Side& side) {
+    Fill(pool, *side.server, 0, 10);
+    side.create10 = CreateMs(pool, *side.server, "SMALL ", options.creates);
+  });
+  Row("Create server time, 10 rooms (median)", sides[0].create10, sides[1].create10, "ms");
+
+  // 100 rooms: idle memory, and ticks per second over the connections; nginx's requests per second
+  // with the same client before, between and after them (the machine's noise moves both).
+  // nginx's own default of one worker, and as many workers as the server has I/O threads.
+  constexpr int kWorkers[2] = {1, 4};
+  std::unique_ptr<Nginx> nginx[2];
+  std::vector<double> nginxRates[2];
+  if (!options.nginx.empty())
+    for (int n = 0; n < 2; ++n) nginx[n] = std::make_unique<Nginx>(options.nginx, kWorkers[n]);
+  auto yardstick = [&] {
+    for (int n = 0; n < 2; ++n)
+      if (nginx[n]) nginxRates[n].push_back(NginxRequestsPerSecond(pool, *nginx[n], options.connections, options.seconds));
+  };
+  yardstick();
+  both([&](Side& side) {
+    Fill(pool, *side.server, 10 + options.creates, 100 + options.creates);
+    Pages idle;
+    side.mem100 = KiBPerIdleSession(pool, *side.server, options.idleSessions, idle);
+    idle.clear();
+    Pages pages = OpenPages(pool, *side.server, options.connections, true);
+    side.ticks100 = SaturatedTicks(pool, *side.server, pages, options.seconds).perSecond;
+    yardstick();
+  });
+  for (auto& n : nginx) n.reset();
+  Row("ticks/s, 100 rooms", sides[0].ticks100, sides[1].ticks100, "/s");
+  for (int n = 0; n < 2 && !nginxRates[n].empty(); ++n) {
+    const double rps = Percentile(nginxRates[n], 0.5);
+    const std::string what = "nginx, 12-byte file, " + std::to_string(kWorkers[n]) + " worker(s)";
+    std::printf("%-66s %12.0f /s (median of %.0f, %.0f, %.0f)\n", what.c_str(), rps, nginxRates[n][0],
+                nginxRates[n][1], nginxRates[n][2]);
+    Row("  ticks/s divided by it (target >= 0.3)", sides[0].ticks100 / rps, sides[1].ticks100 / rps, "");
+  }
+
+  // 10,000 rooms of 100 characters: Create's time for the last ones, idle memory; then CPU per tick
+  // on those pages and on as many of a fresh, empty server, runs taken in turn, medians.
+  both([&](Side& side) {
+    const int count = 100 + 2 * options.creates;  // what the list holds by now
+    Fill(pool, *side.server, count, 10000 - options.creates);
+    side.create10k = CreateMs(pool, *side.server, "LARGE ", options.creates);
+    Pages full, empty;
+    side.mem10k = KiBPerIdleSession(pool, *side.server, options.idleSessions, full);
+    Server fresh(side.binary, side.server->Label());
+    KiBPerIdleSession(pool, fresh, options.idleSessions, empty);
+    std::vector<double> cpu0, cpu10k;
+    for (int run = 0; run < 3; ++run) {
+      cpu10k.push_back(SaturatedTicks(pool, *side.server, full, options.seconds).cpuMicroseconds);
+      cpu0.push_back(SaturatedTicks(pool, fresh, empty, options.seconds).cpuMicroseconds);
+    }
+    side.cpu0 = Percentile(cpu0, 0.5);
+    side.cpu10k = Percentile(cpu10k, 0.5);
+  });
+  Row("Create server time, 10,000 rooms (median)", sides[0].create10k, sides[1].create10k, "ms");
+  Row("  ratio to 10 rooms (target <= 2)", sides[0].create10k / sides[0].create10, sides[1].create10k / sides[1].create10, "");
+  Row("idle session, 100 rooms", sides[0].mem100, sides[1].mem100, "KiB");
+  Row("idle session, 10,000 rooms", sides[0].mem10k, sides[1].mem10k, "KiB");
+  Row("server CPU per tick, 0 rooms (median of 3)", sides[0].cpu0, sides[1].cpu0, "us");
+  Row("server CPU per tick, 10,000 rooms of 100 characters (median of 3)", sides[0].cpu10k, sides[1].cpu10k, "us");
+  Row("  ratio to 0 rooms (target <= 1.5)", sides[0].cpu10k / sides[0].cpu0, sides[1].cpu10k / sides[1].cpu0, "");
+  }
+
+  // A page's tick alone, then while four sessions create new rooms as fast as they can, on fresh
+  // servers that start empty.
+  for (Side& side : sides) side.server.reset();
+  for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<Server>(binaries[s], labels[s]);
+  both([&](Side& side) {
+    side.alone = TickUnderCreates(pool, *side.server, 0, options.seconds, "");
+    side.underCreates = TickUnderCreates(pool, *side.server, 4, options.seconds, "FAST ");
+  });
+  Row("tick p99 alone (round trip)", sides[0].alone.p99, sides[1].alone.p99, "ms");
+  Row("tick p99 with four sessions creating (round trip)", sides[0].underCreates.p99, sides[1].underCreates.p99, "ms");
+  Row("  ratio (target <= 3)", sides[0].underCreates.p99 / sides[0].alone.p99,
+      sides[1].underCreates.p99 / sides[1].alone.p99, "");
+  Row("tick p99 alone (server time)", sides[0].alone.serverP99, sides[1].alone.serverP99, "ms");
+  Row("tick p99 with four sessions creating (server time)", sides[0].underCreates.serverP99,
+      sides[1].underCreates.serverP99, "ms");
+  return 0;
+}
+
+}  // namespace load

@@ -1,0 +1,34 @@
+#pragma once
+// TItemSource: texts that list boxes show. A source only grows at its end and never changes an item
+// it has published, so its first n items are an immutable snapshot that any number of list boxes
+// may show at once without a copy (TItemsSnapshot: the source and n).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+class TItemSource {
+public:
+  virtual ~TItemSource() = default;
+  // Items [0, Published()) are complete and stay as they are; any thread may read them.
+  virtual int Published() const = 0;
+  virtual const std::u16string& Item(int index) const = 0;
+  // The item as UTF-8, made once.
+  virtual std::string_view Utf8(int index) const = 0;
+  // The first index below limit whose item equals the text when letter case is ignored under the
+  // process's locale (rtl::SameText), or -1.
+  virtual int IndexOf(std::u16string_view text, int limit) const = 0;
+};
+
+struct TItemsSnapshot {
+  std::shared_ptr<const TItemSource> source;  // nullptr: no items
+  int count = 0;
+};
+
+// A source of these items alone, all published.
+std::shared_ptr<const TItemSource> FixedItems(std::vector<std::u16string> items);
+
+}  // namespace web
