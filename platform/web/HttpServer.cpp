@@ -1,12 +1,17 @@
 #include "platform/web/HttpServer.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <new>
 
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "platform/web/Connection.h"
-#include "platform/web/Limits.h"
 #include "platform/web/SessionManager.h"
 
 namespace web {
@@ -14,9 +19,26 @@ namespace web {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-HttpServer::HttpServer(Router& router, SessionManager& sessions)
-    : router_(router), sessions_(sessions), acceptor_(net::make_strand(ioc_)), reaper_(ioc_),
-      acceptPause_(acceptor_.get_executor()) {}
+std::size_t RaiseOpenFileLimit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  return files.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(files.rlim_cur);
+}
+
+HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings)
+    : router_(router),
+      sessions_(sessions),
+      settings_(std::move(settings)),
+      // One address may hold at most a quarter of the descriptors: the rest stay for everyone else.
+      connections_(std::min(settings_.limits.maxConnectionsPerAddress, RaiseOpenFileLimit() / 4)),
+      acceptor_(net::make_strand(ioc_)),
+      acceptPause_(acceptor_.get_executor()),
+      reaper_(housekeeping_) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -41,18 +63,30 @@ void HttpServer::Listen(std::uint16_t port) {
 
 void HttpServer::Start(unsigned threads) {
   for (unsigned i = 0; i < threads; ++i) pool_.emplace_back([this] { ioc_.run(); });
+  housekeeper_ = std::thread([this] { housekeeping_.run(); });
 }
 
 void HttpServer::Stop() {
-  boost::system::error_code ignored;
-  net::post(acceptor_.get_executor(), [this] {
-    boost::system::error_code ec;
-    acceptor_.close(ec);
-  });
+  housekeeping_.stop();
+  if (housekeeper_.joinable()) housekeeper_.join();
+  if (!pool_.empty()) {
+    // No new connection; every live one answers what it has read and closes, the rest close now.
+    std::promise<void> closed;
+    net::post(acceptor_.get_executor(), [this, &closed] {
+      boost::system::error_code ec;
+      acceptor_.close(ec);
+      acceptPause_.cancel();
+      closed.set_value();
+    });
+    closed.get_future().wait();
+    for (const auto& connection : connections_.Live()) connection->Stop();
+    connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
+  }
   ioc_.stop();
   for (auto& thread : pool_)
     if (thread.joinable()) thread.join();
   pool_.clear();
+  boost::system::error_code ignored;
   acceptor_.close(ignored);
 }
 
@@ -65,11 +99,26 @@ void HttpServer::startAccept() {
 void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
   if (!ec) {
+    acceptsAtLastSuccess_ = failedAccepts_;
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    const ClientAddress client = peerError ? ClientAddress() : ClientAddress::Of(peer.address());
+    // An address over its share is closed at once, before it costs a buffer.
+    if (peerError || !connections_.Reserve(client)) {
+      ++refusedConnections_;
+      return startAccept();
+    }
     // Answers are small and go at once: no waiting for the peer's acknowledgement (Nagle).
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<Connection>(std::move(socket), router_)->start();
-    acceptsAtLastSuccess_ = failedAccepts_;
+    std::shared_ptr<Connection> connection;
+    try {
+      connection = std::make_shared<Connection>(std::move(socket), router_, settings_, connections_, client);
+    } catch (const std::bad_alloc&) {
+      connections_.Release(client, nullptr);
+      return startAccept();
+    }
+    connection->start();
     return startAccept();
   }
   // The operator hears of the first failure of a stretch, not of every try.
@@ -83,7 +132,7 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
 }
 
 void HttpServer::startReap() {
-  reaper_.expires_after(limits::kReapInterval);
+  reaper_.expires_after(settings_.limits.reapInterval);
   reaper_.async_wait([this](boost::system::error_code ec) {
     if (ec) return;
     sessions_.ReapIdle();

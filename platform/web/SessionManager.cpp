@@ -31,25 +31,53 @@ std::string NewSessionId() {
   return id;
 }
 
-SessionManager::SessionManager(std::u16string title, TServerMessages messages)
-    : title_(std::move(title)), messages_(std::move(messages)) {}
+SessionManager::SessionManager(std::u16string title, TServerMessages messages, ServerLimits limits)
+    : title_(std::move(title)), messages_(std::move(messages)), limits_(limits) {}
 
 SessionManager::~SessionManager() { EndAll(); }
 
-std::shared_ptr<TUniGUISession> SessionManager::Create() {
-  if (Count() >= limits::kMaxSessions) return nullptr;
-  auto session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_);
-  // The form is made and shown before anyone else can reach the session.
-  session->Start();
+bool SessionManager::reserve(const ClientAddress& client) {
+  if (sessions_.size() + reserved_ >= limits_.maxSessions) return false;
+  std::size_t& held = perClient_[client];
+  if (held >= limits_.maxSessionsPerAddress) {
+    if (held == 0) perClient_.erase(client);
+    return false;
+  }
+  ++held;
+  ++reserved_;
+  return true;
+}
+
+void SessionManager::release(const ClientAddress& client) {
+  if (const auto it = perClient_.find(client); it != perClient_.end() && --it->second == 0) perClient_.erase(it);
+}
+
+std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& client) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!reserve(client)) return nullptr;
+  }
+  std::shared_ptr<TUniGUISession> session;
+  try {
+    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_);
+    // The form is made and shown before anyone else can reach the session.
+    session->Start();
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    --reserved_;
+    release(client);
+    throw;
+  }
   std::lock_guard lock(mutex_);
-  sessions_.emplace(session->Id(), session);
+  --reserved_;
+  sessions_.emplace(session->Id(), Entry{session, client});
   return session;
 }
 
 std::shared_ptr<TUniGUISession> SessionManager::Find(std::string_view id) const {
   std::lock_guard lock(mutex_);
   const auto it = sessions_.find(std::string(id));
-  return it == sessions_.end() ? nullptr : it->second;
+  return it == sessions_.end() ? nullptr : it->second.session;
 }
 
 std::size_t SessionManager::Count() const {
@@ -57,34 +85,43 @@ std::size_t SessionManager::Count() const {
   return sessions_.size();
 }
 
+std::size_t SessionManager::CountOf(const ClientAddress& client) const {
+  std::lock_guard lock(mutex_);
+  const auto it = perClient_.find(client);
+  return it == perClient_.end() ? 0 : it->second;
+}
+
 void SessionManager::ReapIdle(Clock::time_point now) {
   std::vector<std::shared_ptr<TUniGUISession>> idle, all;
   {
     std::lock_guard lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-      const auto quiet = now - it->second->LastSeen();
-      const bool ended = it->second->Ended();
-      if (quiet >= (ended ? limits::kEndedSessionKept : limits::kSessionIdle)) {
-        idle.push_back(std::move(it->second));
+      const auto& session = it->second.session;
+      const auto quiet = now - session->LastSeen();
+      if (quiet >= (session->Ended() ? limits_.endedSessionKept : limits_.sessionIdle)) {
+        idle.push_back(std::move(it->second.session));
+        release(it->second.client);
         it = sessions_.erase(it);
       } else {
-        all.push_back(it->second);
+        all.push_back(session);
         ++it;
       }
     }
   }
-  // Outside the table lock: a session's lock waits for its running event.
+  // Outside the table lock: a session's lock waits for its running event. The sessions are freed
+  // here too, on the caller's thread, which serves no request.
   for (auto& session : idle) session->Sequencer().Locked([&] { session->End(); });
   for (auto& session : all) session->Sequencer().ExpireParked(now);
 }
 
 void SessionManager::EndAll() {
-  std::unordered_map<std::string, std::shared_ptr<TUniGUISession>> ending;
+  std::unordered_map<std::string, Entry> ending;
   {
     std::lock_guard lock(mutex_);
     ending.swap(sessions_);
+    perClient_.clear();
   }
-  for (auto& [id, session] : ending) session->Sequencer().Locked([&] { session->End(); });
+  for (auto& [id, entry] : ending) entry.session->Sequencer().Locked([&] { entry.session->End(); });
 }
 
 }  // namespace web
