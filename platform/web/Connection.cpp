@@ -43,7 +43,7 @@ Connection::Connection(net::ip::tcp::socket&& socket, Router& router, const Conn
 Connection::~Connection() { table_.Release(client_, this); }
 
 void Connection::start() {
-  table_.Track(this, weak_from_this());
+  if (!table_.Track(this, weak_from_this())) stopping_ = true;
   net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Connection::startRead, shared_from_this()));
 }
 

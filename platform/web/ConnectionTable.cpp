@@ -4,6 +4,7 @@ namespace web {
 
 bool ConnectionTable::Reserve(const ClientAddress& client) {
   std::lock_guard lock(mutex_);
+  if (closed_) return false;
   std::size_t& held = perAddress_[client];
   if (held >= maxPerAddress_) {
     if (held == 0) perAddress_.erase(client);
@@ -14,9 +15,11 @@ bool ConnectionTable::Reserve(const ClientAddress& client) {
   return true;
 }
 
-void ConnectionTable::Track(Connection* connection, std::weak_ptr<Connection> handle) {
+bool ConnectionTable::Track(Connection* connection, std::weak_ptr<Connection> handle) {
   std::lock_guard lock(mutex_);
+  if (closed_) return false;
   live_.emplace(connection, std::move(handle));
+  return true;
 }
 
 void ConnectionTable::Release(const ClientAddress& client, Connection* connection) {
@@ -37,9 +40,10 @@ std::size_t ConnectionTable::CountOf(const ClientAddress& client) const {
   return it == perAddress_.end() ? 0 : it->second;
 }
 
-std::vector<std::shared_ptr<Connection>> ConnectionTable::Live() const {
+std::vector<std::shared_ptr<Connection>> ConnectionTable::Close() {
   std::vector<std::shared_ptr<Connection>> live;
   std::lock_guard lock(mutex_);
+  closed_ = true;
   live.reserve(live_.size());
   for (const auto& [raw, handle] : live_)
     if (auto connection = handle.lock()) live.push_back(std::move(connection));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <new>
 
 #include <boost/asio/ip/v6_only.hpp>
@@ -36,6 +35,7 @@ HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSetti
       settings_(std::move(settings)),
       // One address may hold at most a quarter of the descriptors: the rest stay for everyone else.
       connections_(std::min(settings_.limits.maxConnectionsPerAddress, RaiseOpenFileLimit() / 4)),
+      ioc_(1),
       acceptor_(net::make_strand(ioc_)),
       acceptPause_(acceptor_.get_executor()),
       reaper_(housekeeping_) {}
@@ -57,12 +57,23 @@ void HttpServer::Listen(std::uint16_t port) {
   acceptor_.set_option(net::socket_base::reuse_address(true));
   acceptor_.bind(endpoint);
   acceptor_.listen(net::socket_base::max_listen_connections);
-  startAccept();
-  startReap();
 }
 
 void HttpServer::Start(unsigned threads) {
-  for (unsigned i = 0; i < threads; ++i) pool_.emplace_back([this] { ioc_.run(); });
+  contexts_ = {&ioc_};
+  for (unsigned i = 1; i < threads; ++i) {
+    moreContexts_.push_back(std::make_unique<net::io_context>(1));
+    contexts_.push_back(moreContexts_.back().get());
+  }
+  // The contexts run while the server does, with or without connections.
+  for (net::io_context* context : contexts_) {
+    pool_.emplace_back([context] {
+      auto work = net::make_work_guard(*context);
+      context->run();
+    });
+  }
+  startAccept();
+  startReap();
   housekeeper_ = std::thread([this] { housekeeping_.run(); });
 }
 
@@ -71,18 +82,16 @@ void HttpServer::Stop() {
   if (housekeeper_.joinable()) housekeeper_.join();
   if (!pool_.empty()) {
     // No new connection; every live one answers what it has read and closes, the rest close now.
-    std::promise<void> closed;
-    net::post(acceptor_.get_executor(), [this, &closed] {
+    // The acceptor's thread may be busy with a request: the table refuses what it still accepts.
+    net::post(acceptor_.get_executor(), [this] {
       boost::system::error_code ec;
       acceptor_.close(ec);
       acceptPause_.cancel();
-      closed.set_value();
     });
-    closed.get_future().wait();
-    for (const auto& connection : connections_.Live()) connection->Stop();
+    for (const auto& connection : connections_.Close()) connection->Stop();
     connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
   }
-  ioc_.stop();
+  for (net::io_context* context : contexts_) context->stop();
   for (auto& thread : pool_)
     if (thread.joinable()) thread.join();
   pool_.clear();
@@ -91,7 +100,8 @@ void HttpServer::Stop() {
 }
 
 void HttpServer::startAccept() {
-  acceptor_.async_accept(net::make_strand(ioc_), [this](boost::system::error_code ec, tcp::socket socket) {
+  net::io_context& context = *contexts_[nextContext_++ % contexts_.size()];
+  acceptor_.async_accept(net::make_strand(context), [this](boost::system::error_code ec, tcp::socket socket) {
     onAccept(ec, std::move(socket));
   });
 }

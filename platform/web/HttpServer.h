@@ -1,8 +1,10 @@
 #pragma once
 // HttpServer: asynchronous HTTP/1.1 on Boost.Beast, run by a pool of threads. It listens on every
-// local address of its port and hands each request to the router. An idle keep-alive connection
-// costs a socket and a buffer, no thread. Idle sessions are reaped on a thread of their own, so
-// freeing many of them holds up no request.
+// local address of its port and hands each request to the router. Each thread runs an I/O context
+// of its own and the connections are dealt out among them: a thread waits on its own sockets, and
+// a request wakes no thread but the one that serves it. An idle keep-alive connection costs a
+// socket and a buffer, no thread. Idle sessions are reaped on a thread of their own, so freeing
+// many of them holds up no request.
 
 #include <atomic>
 #include <cstdint>
@@ -31,11 +33,11 @@ public:
   HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings = {});
   ~HttpServer();
 
-  // Binds and starts listening; throws boost::system::system_error when the port cannot be used.
+  // Binds and listens; throws boost::system::system_error when the port cannot be used.
   void Listen(std::uint16_t port);
   // The port listened on (the one the system chose for port 0).
   std::uint16_t LocalPort() const { return acceptor_.local_endpoint().port(); }
-  // Starts the pool and the reaper's thread.
+  // Starts the pool (at least one thread), accepting, and the reaper's thread.
   void Start(unsigned threads);
   // Stops accepting; the requests already read are answered (for at most the drain time) and every
   // connection closes; then the pool is joined.
@@ -63,6 +65,10 @@ private:
   std::atomic<std::uint64_t> failedAccepts_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
   std::uint64_t acceptsAtLastSuccess_ = 0;  // failedAccepts_ at the last accept that worked
+  // The acceptor's context is the first of the pool's; Start adds the others.
+  std::vector<std::unique_ptr<boost::asio::io_context>> moreContexts_;
+  std::vector<boost::asio::io_context*> contexts_;
+  std::size_t nextContext_ = 0;  // used by the acceptor only
   std::vector<std::thread> pool_;
   // The reaper's own context and thread.
   boost::asio::io_context housekeeping_;
