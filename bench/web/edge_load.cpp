@@ -97,11 +97,14 @@ void Summary(const char* label, std::vector<double> values) {
 }
 
 // Opens pages, at most `parallel` at a time; returns how many opened (the rest were refused or failed).
-int OpenPages(Pool& pool, std::vector<std::shared_ptr<Page>>& pages, int parallel, std::map<std::string, int>* failures = nullptr) {
+// Unless keep, each page's connection closes once it is open (its session stays).
+int OpenPages(Pool& pool, std::vector<std::shared_ptr<Page>>& pages, int parallel, std::map<std::string, int>* failures = nullptr,
+              bool keep = true) {
   std::atomic<int> opened{0}, failed{0};
   std::mutex mutex;
   for (size_t i = 0; i < pages.size(); ++i) {
-    net::co_spawn(pool.Next(), pages[i]->Open(), [&](std::exception_ptr e) {
+    net::co_spawn(pool.Next(), pages[i]->Open(), [&, i, keep](std::exception_ptr e) {
+      if (!keep) pages[i].reset();
       if (!e) return void(opened++);
       if (failures) {
         try {
@@ -133,9 +136,10 @@ awaitable<void> Ticker(std::shared_ptr<Page> page, Clock::duration offset, Clock
       if (stop.load()) break;
     }
     const auto start = Clock::now();
+    double server = -1;
     try {
       if (path.empty()) {
-        co_await page->Event("UniTimer1", "OnTimer");
+        server = (co_await page->Event("UniTimer1", "OnTimer")).second;
       } else {
         co_await page->Request(http::verb::get, path, {});
       }
@@ -146,6 +150,7 @@ awaitable<void> Ticker(std::shared_ptr<Page> page, Clock::duration offset, Clock
     const double ms = Ms(Clock::now() - start);
     if (measuring.load()) {
       samples.Add(samples.ticks, ms);
+      if (server >= 0) samples.Add(samples.tickServer, server);
       if (timeline) {
         std::lock_guard lock(samples.mutex);
         timeline->emplace_back(std::chrono::duration<double>(start - origin).count(), ms);
@@ -225,8 +230,7 @@ int Isolation(const Options& o) {
   std::vector<std::shared_ptr<Page>> pages;
   for (int i = 0; i < o.sessions; ++i) pages.push_back(std::make_shared<Page>(pool.Next().get_executor(), o.port, "127.0.0.1"));
   std::map<std::string, int> failures;
-  const int opened = OpenPages(pool, pages, 100, &failures);
-  pages.clear();  // their connections close; the sessions stay
+  const int opened = OpenPages(pool, pages, 100, &failures, false);
   std::printf("  attacker pages: %d opened", opened);
   for (const auto& [what, count] : failures) std::printf(", %d %s", count, what.c_str());
   std::printf("\n");
@@ -289,6 +293,7 @@ int Ticking(const Options& o, Clock::duration every) {
   while (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::lock_guard lock(samples.mutex);
   Summary("ticks", samples.ticks);
+  if (!samples.tickServer.empty()) Summary("server's own time (Server-Timing)", samples.tickServer);
   const double rate = static_cast<double>(samples.ticks.size()) / seconds;
   std::printf("  %.0f ticks/s, errors %d", rate, samples.errors.load());
   if (o.pid && !samples.ticks.empty())
@@ -307,9 +312,12 @@ int Expire(const Options& o) {
     std::vector<std::shared_ptr<Page>> pages;
     for (int i = 0; i < o.sessions; ++i)
       pages.push_back(std::make_shared<Page>(pool.Next().get_executor(), o.port, Source(2, i / 2000)));
-    const int opened = OpenPages(pool, pages, 200);
-    std::printf("expire: port %u, %d of %d idle sessions opened in %.1f s\n", o.port, opened, o.sessions,
+    std::map<std::string, int> failures;
+    const int opened = OpenPages(pool, pages, 200, &failures, false);
+    std::printf("expire: port %u, %d of %d idle sessions opened in %.1f s", o.port, opened, o.sessions,
                 std::chrono::duration<double>(Clock::now() - origin).count());
+    for (const auto& [what, count] : failures) std::printf(", %d %s", count, what.c_str());
+    std::printf("\n");
   }
   Samples samples;
   std::vector<std::pair<double, double>> timeline;

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -92,26 +93,43 @@ std::size_t SessionManager::CountOf(const ClientAddress& client) const {
 }
 
 void SessionManager::ReapIdle(Clock::time_point now) {
-  std::vector<std::shared_ptr<TUniGUISession>> idle, all;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
-      const auto& session = it->second.session;
-      const auto quiet = now - session->LastSeen();
-      if (quiet >= (session->Ended() ? limits_.endedSessionKept : limits_.sessionIdle)) {
+  // The table is walked a slice of buckets at a time, so the lock is never held for long: a
+  // request that looks up its session waits for one slice at most. A session that a rehash moves
+  // past the walk is reaped next time.
+  constexpr std::size_t kBucketsPerSlice = 512;
+  std::vector<std::shared_ptr<TUniGUISession>> idle, live;
+  std::vector<std::string> ending;
+  for (std::size_t first = 0;; first += kBucketsPerSlice) {
+    {
+      std::lock_guard lock(mutex_);
+      const std::size_t buckets = sessions_.bucket_count();
+      if (first >= buckets) break;
+      for (std::size_t bucket = first; bucket < std::min(buckets, first + kBucketsPerSlice); ++bucket) {
+        for (auto it = sessions_.begin(bucket); it != sessions_.end(bucket); ++it) {
+          const auto& session = it->second.session;
+          const auto quiet = now - session->LastSeen();
+          if (quiet >= (session->Ended() ? limits_.endedSessionKept : limits_.sessionIdle)) {
+            ending.push_back(it->first);
+          } else {
+            live.push_back(session);
+          }
+        }
+      }
+      for (const auto& id : ending) {
+        const auto it = sessions_.find(id);
         idle.push_back(std::move(it->second.session));
         release(it->second.client);
-        it = sessions_.erase(it);
-      } else {
-        all.push_back(session);
-        ++it;
+        sessions_.erase(it);
       }
     }
+    ending.clear();
+    // Outside the table lock: a session's lock waits for its running event. The sessions are freed
+    // here, on the caller's thread, which serves no request.
+    for (auto& session : idle) session->Sequencer().Locked([&] { session->End(); });
+    idle.clear();
+    for (auto& session : live) session->Sequencer().ExpireParked(now);
+    live.clear();
   }
-  // Outside the table lock: a session's lock waits for its running event. The sessions are freed
-  // here too, on the caller's thread, which serves no request.
-  for (auto& session : idle) session->Sequencer().Locked([&] { session->End(); });
-  for (auto& session : all) session->Sequencer().ExpireParked(now);
 }
 
 void SessionManager::EndAll() {

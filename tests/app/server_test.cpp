@@ -150,6 +150,29 @@ TEST_F(SmallServerTest, OneAddressFillsOnlyItsShareOfSessions) {
   EXPECT_EQ(module_->Sessions()->Count(), 4u);
 }
 
+TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
+  std::vector<Page> pages;
+  for (int i = 0; i < 3; ++i) pages.push_back(Open());
+  testhttp::Client more(port_);
+  EXPECT_EQ(more.Get("/").status, 503);
+  // Enough sessions of other clients that the reaper walks the table in several slices.
+  auto& sessions = *module_->Sessions();
+  for (int i = 0; i < 3000; ++i) {
+    const auto other = web::ClientAddress::Of(boost::asio::ip::make_address_v4(0x0a000000u + static_cast<unsigned>(i)));
+    ASSERT_NE(sessions.Create(other), nullptr);
+  }
+  const auto later = std::chrono::steady_clock::now() + limits_.sessionIdle;
+  sessions.ReapIdle(later - std::chrono::seconds(1));
+  EXPECT_EQ(sessions.Count(), 3003u);
+  // One page is heard from after the others: it alone stays.
+  sessions.Find(pages.front().session)->Touch(later);
+  sessions.ReapIdle(later + std::chrono::seconds(1));
+  EXPECT_EQ(sessions.Count(), 1u);
+  EXPECT_NE(sessions.Find(pages.front().session), nullptr);
+  EXPECT_EQ(sessions.CountOf(web::ClientAddress::Of(boost::asio::ip::make_address("127.0.0.1"))), 1u);
+  EXPECT_EQ(more.Get("/").status, 200);
+}
+
 TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   Page busy = Open(), idle = Open();
   mRoomList->Add(u"ROOM A");
