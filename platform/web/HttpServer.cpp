@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <new>
 
 #include <boost/asio/ip/v6_only.hpp>
@@ -35,8 +36,8 @@ HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSetti
       settings_(std::move(settings)),
       // One address may hold at most a quarter of the descriptors: the rest stay for everyone else.
       connections_(std::min(settings_.limits.maxConnectionsPerAddress, RaiseOpenFileLimit() / 4)),
-      ioc_(1),
-      acceptor_(net::make_strand(ioc_)),
+      accepting_(1),
+      acceptor_(net::make_strand(accepting_)),
       acceptPause_(acceptor_.get_executor()),
       reaper_(housekeeping_) {}
 
@@ -60,18 +61,14 @@ void HttpServer::Listen(std::uint16_t port) {
 }
 
 void HttpServer::Start(unsigned threads) {
-  contexts_ = {&ioc_};
-  for (unsigned i = 1; i < threads; ++i) {
-    moreContexts_.push_back(std::make_unique<net::io_context>(1));
-    contexts_.push_back(moreContexts_.back().get());
-  }
+  for (unsigned i = 0; i < std::max(1u, threads); ++i) contexts_.push_back(std::make_unique<net::io_context>(1));
   // The contexts run while the server does, with or without connections.
-  for (net::io_context* context : contexts_) {
-    pool_.emplace_back([context] {
-      auto work = net::make_work_guard(*context);
-      context->run();
-    });
-  }
+  const auto run = [](net::io_context& context) {
+    auto work = net::make_work_guard(context);
+    context.run();
+  };
+  for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context));
+  pool_.emplace_back(run, std::ref(accepting_));
   startAccept();
   startReap();
   housekeeper_ = std::thread([this] { housekeeping_.run(); });
@@ -91,7 +88,8 @@ void HttpServer::Stop() {
     for (const auto& connection : connections_.Close()) connection->Stop();
     connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
   }
-  for (net::io_context* context : contexts_) context->stop();
+  accepting_.stop();
+  for (auto& context : contexts_) context->stop();
   for (auto& thread : pool_)
     if (thread.joinable()) thread.join();
   pool_.clear();

@@ -37,7 +37,7 @@ public:
   void Listen(std::uint16_t port);
   // The port listened on (the one the system chose for port 0).
   std::uint16_t LocalPort() const { return acceptor_.local_endpoint().port(); }
-  // Starts the pool (at least one thread), accepting, and the reaper's thread.
+  // Starts the pool (at least one thread), the acceptor's thread and the reaper's.
   void Start(unsigned threads);
   // Stops accepting; the requests already read are answered (for at most the drain time) and every
   // connection closes; then the pool is joined.
@@ -58,16 +58,16 @@ private:
   const ConnectionSettings settings_;
   // Its per-address cap is what the open-file limit allows; it outlives the connections.
   ConnectionTable connections_;
-  boost::asio::io_context ioc_;
+  // Accepting runs on a thread of its own: a burst of connections holds up no request.
+  boost::asio::io_context accepting_;
   boost::asio::ip::tcp::acceptor acceptor_;
   // Holds accepting back for a moment after a failed accept (no file descriptor left, say).
   boost::asio::steady_timer acceptPause_;
   std::atomic<std::uint64_t> failedAccepts_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
   std::uint64_t acceptsAtLastSuccess_ = 0;  // failedAccepts_ at the last accept that worked
-  // The acceptor's context is the first of the pool's; Start adds the others.
-  std::vector<std::unique_ptr<boost::asio::io_context>> moreContexts_;
-  std::vector<boost::asio::io_context*> contexts_;
+  // The pool's contexts, one per thread, made by Start.
+  std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
   std::size_t nextContext_ = 0;  // used by the acceptor only
   std::vector<std::thread> pool_;
   // The reaper's own context and thread.

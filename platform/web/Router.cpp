@@ -29,9 +29,10 @@ HttpResponse MethodNotAllowed(const char* allowed) {
 }
 
 std::string ServerTiming(std::chrono::steady_clock::duration spent) {
-  char text[48];
-  std::snprintf(text, sizeof text, "app;dur=%.3f", std::chrono::duration<double, std::milli>(spent).count());
-  return text;
+  char text[48] = "app;dur=";
+  const double ms = std::chrono::duration<double, std::milli>(spent).count();
+  const auto end = std::to_chars(text + 8, text + sizeof text, ms, std::chars_format::fixed, 3).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& clie
 
 std::shared_ptr<TUniGUISession> SessionManager::Find(std::string_view id) const {
   std::lock_guard lock(mutex_);
-  const auto it = sessions_.find(std::string(id));
+  const auto it = sessions_.find(id);
   return it == sessions_.end() ? nullptr : it->second.session;
 }
 
@@ -133,7 +133,7 @@ void SessionManager::ReapIdle(Clock::time_point now) {
 }
 
 void SessionManager::EndAll() {
-  std::unordered_map<std::string, Entry> ending;
+  Table ending;
   {
     std::lock_guard lock(mutex_);
     ending.swap(sessions_);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,7 +56,13 @@ private:
   const TServerMessages messages_;
   const ServerLimits limits_;
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, Entry> sessions_;
+  // Looked up by the string_view a request holds, without a copy.
+  struct IdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
+  using Table = std::unordered_map<std::string, Entry, IdHash, std::equal_to<>>;
+  Table sessions_;
   // Sessions by client, those being made included; reserved_ counts the ones being made.
   std::unordered_map<ClientAddress, std::size_t, ClientAddressHash> perClient_;
   std::size_t reserved_ = 0;
