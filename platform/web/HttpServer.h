@@ -58,6 +58,11 @@ private:
   const ConnectionSettings settings_;
   // Its per-address cap is what the open-file limit allows; it outlives the connections.
   ConnectionTable connections_;
+  // The pool's contexts, one per thread, made by Start; they outlive the acceptor, whose pending
+  // accept holds a socket of one of them.
+  std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
+  std::size_t nextContext_ = 0;  // used by the acceptor only
+  std::vector<std::thread> pool_;
   // Accepting runs on a thread of its own: a burst of connections holds up no request.
   boost::asio::io_context accepting_;
   boost::asio::ip::tcp::acceptor acceptor_;
@@ -66,10 +71,6 @@ private:
   std::atomic<std::uint64_t> failedAccepts_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
   std::uint64_t acceptsAtLastSuccess_ = 0;  // failedAccepts_ at the last accept that worked
-  // The pool's contexts, one per thread, made by Start.
-  std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
-  std::size_t nextContext_ = 0;  // used by the acceptor only
-  std::vector<std::thread> pool_;
   // The reaper's own context and thread.
   boost::asio::io_context housekeeping_;
   boost::asio::steady_timer reaper_;
