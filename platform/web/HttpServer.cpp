@@ -61,7 +61,12 @@ void HttpServer::Listen(std::uint16_t port) {
 }
 
 void HttpServer::Start(unsigned threads) {
-  for (unsigned i = 0; i < std::max(1u, threads); ++i) contexts_.push_back(std::make_unique<net::io_context>(1));
+  for (unsigned i = 0; i < std::max(1u, threads); ++i) {
+    contexts_.push_back(std::make_unique<net::io_context>(1));
+    // A context makes its reactor (three descriptors) with its first socket: make it now, not at
+    // the first accept, when descriptors may have run out.
+    tcp::socket reactorNow(*contexts_.back());
+  }
   // The contexts run while the server does, with or without connections.
   const auto run = [](net::io_context& context) {
     auto work = net::make_work_guard(context);
