@@ -216,6 +216,22 @@ TEST_F(HttpServerTest, HeadAllowExpectAndTheServerName) {
   EXPECT_EQ(client.Raw(body).status, 410);
 }
 
+// Requests sent back to back in one write are answered in order, a HEAD among them.
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
+  Client client(Port());
+  const std::string get = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string head = "HEAD /runtime/runtime.css HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string css = "GET /runtime/runtime.css HTTP/1.1\r\nHost: x\r\n\r\n";
+  testhttp::net::write(client.Socket(), testhttp::net::buffer(get + head + css + get));
+  EXPECT_EQ(client.Read().status, 404);
+  const auto headed = client.Read(true);
+  EXPECT_EQ(headed.status, 200);
+  const auto full = client.Read();
+  EXPECT_EQ(full.status, 200);
+  EXPECT_EQ(headed.headers[testhttp::http::field::content_length], std::to_string(full.body.size()));
+  EXPECT_EQ(client.Read().status, 404);
+}
+
 TEST(HttpServerLimitsTest, AFullServerSaysWhenToComeBack) {
   web::ServerLimits limits;
   limits.maxSessions = 0;
