@@ -4,6 +4,9 @@
 #
 #   bench/web/edge_compare.sh OLD_BUILD_DIR NEW_BUILD_DIR [isolation|paced|saturated|expire ...]
 #
+# Sizes come from the environment (SLOW, SESSIONS, CONNECTIONS, SATURATING, SECONDS_PER_PHASE,
+# SECONDS_MEASURED) and the ports from PORT_BASE upwards.
+#
 # Each build dir holds tessaly and its files folder; the tool is taken from NEW_BUILD_DIR. Every
 # server started here is stopped here, by its own pid.
 set -uo pipefail
@@ -71,7 +74,7 @@ CONF
   sleep 0.5
 }
 
-port=18100
+port=${PORT_BASE:-18100}
 for mode in $modes; do
   for which in old new; do
     dir=${!which}
