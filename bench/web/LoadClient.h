@@ -61,10 +61,16 @@ inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::
 // One browser page: its connection, its session and its event numbers.
 class Page {
 public:
-  Page(net::any_io_executor executor, unsigned short port) : stream_(executor), port_(port) {}
+  // source: the loopback address the page's connection comes from ("" lets the system choose).
+  Page(net::any_io_executor executor, unsigned short port, std::string source = {})
+      : stream_(executor), port_(port), source_(std::move(source)) {}
 
-  // The connection alone, for a server that makes no sessions (a static file server).
+  // The connection alone, for a client that fetches without a session (a static file server, say).
   awaitable<void> Connect() {
+    if (!source_.empty()) {
+      stream_.socket().open(tcp::v4());
+      stream_.socket().bind(tcp::endpoint(net::ip::make_address(source_), 0));
+    }
     co_await stream_.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_), use_awaitable);
     stream_.socket().set_option(tcp::no_delay(true));
   }
@@ -108,6 +114,7 @@ private:
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   unsigned short port_;
+  std::string source_;
   std::string session_;
   std::int64_t seq_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "platform/web/Application.h"
 
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <exception>
@@ -31,12 +30,6 @@ void TApplication::Initialize(int argc, char** argv) {
   // Every thread made later inherits the mask, so only Run's sigwait sees these signals.
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  // Every open page keeps a connection: allow as many as the system lets this process have.
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
-  }
 }
 
 void TApplication::Start(std::unique_ptr<TUniGUIServerModule> module) {

@@ -1,9 +1,10 @@
 #include "platform/web/Connection.h"
 
-#include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
+#include <algorithm>
 
-#include "platform/web/Limits.h"
+#include <boost/asio/dispatch.hpp>
+
+#include "platform/web/ConnectionTable.h"
 #include "platform/web/Router.h"
 
 namespace web {
@@ -24,48 +25,116 @@ int StatusForReadError(beast::error_code ec) {
   return 0;
 }
 
+// What the first read of a waiting connection takes at most; a request is usually all of it.
+constexpr std::size_t kFirstRead = 4096;
+
 }  // namespace
 
-Connection::Connection(net::ip::tcp::socket&& socket, Router& router)
-    : stream_(std::move(socket)), buffer_(limits::kMaxHeaderBytes + limits::kMaxBodyBytes), router_(router) {}
+Connection::Connection(net::ip::tcp::socket&& socket, Router& router, const ConnectionSettings& settings,
+                       ConnectionTable& table, ClientAddress client)
+    : stream_(std::move(socket)),
+      buffer_(limits::kMaxHeaderBytes + limits::kMaxBodyBytes),
+      continue_(http::status::continue_, 11),
+      router_(router),
+      settings_(settings),
+      table_(table),
+      client_(std::move(client)) {}
+
+Connection::~Connection() { table_.Release(client_, this); }
 
 void Connection::start() {
+  if (!table_.Track(this, weak_from_this())) stopping_ = true;
   net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Connection::startRead, shared_from_this()));
 }
 
+void Connection::Stop() {
+  // Set at once: the strand may be busy with the very request whose answer must say "close".
+  stopping_ = true;
+  net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    if (self->phase_ == Phase::Waiting || self->phase_ == Phase::Header) self->close();
+  });
+}
+
 void Connection::startRead() {
+  if (stopping_) return close();
+  phase_ = Phase::Waiting;
   parser_.emplace();
   parser_->header_limit(limits::kMaxHeaderBytes);
   parser_->body_limit(limits::kMaxBodyBytes);
-  stream_.expires_after(limits::kReadTimeout);
+  // A pipelined request is already (partly) in the buffer.
+  if (buffer_.size() > 0) return readHeader();
+  // The keep-alive wait: an open page sends its next tick within it.
+  stream_.expires_after(settings_.limits.readTimeout);
+  const std::size_t room = std::min(kFirstRead, buffer_.max_size() - buffer_.size());
+  stream_.async_read_some(buffer_.prepare(room), beast::bind_front_handler(&Connection::onFirstBytes, shared_from_this()));
+}
+
+void Connection::onFirstBytes(beast::error_code ec, std::size_t bytes) {
+  buffer_.commit(bytes);
+  if (ec) return close();
+  readHeader();
+}
+
+void Connection::readHeader() {
+  // The header block's own deadline runs from its first byte: trickling it cannot hold the
+  // connection longer.
+  phase_ = Phase::Header;
+  stream_.expires_after(settings_.limits.headerTimeout);
+  http::async_read_header(stream_, buffer_, *parser_, beast::bind_front_handler(&Connection::onHeader, shared_from_this()));
+}
+
+void Connection::onHeader(beast::error_code ec, std::size_t) {
+  if (ec) return onReadError(ec);
+  phase_ = Phase::Body;
+  if (parser_->is_done()) return onRead({}, 0);
+  // A client that asked may wait for the go-ahead before it sends the body.
+  if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
+    stream_.expires_after(settings_.limits.writeTimeout);
+    return http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code written, std::size_t) {
+      if (written) return self->close();
+      self->readBody();
+    });
+  }
+  readBody();
+}
+
+void Connection::readBody() {
+  stream_.expires_after(settings_.limits.readTimeout);
   http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Connection::onRead, shared_from_this()));
 }
 
-void Connection::onRead(beast::error_code ec, std::size_t) {
+void Connection::onReadError(beast::error_code ec) {
   if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted)
     return close();
-  if (ec) {
-    // Malformed or oversized: a 4xx answer and the connection ends; nothing else happens.
-    if (const int status = StatusForReadError(ec))
-      return startWrite(HttpResponse::Text(status, "Bad request"), false);
-    return close();
+  // Malformed or oversized: a 4xx answer and the connection ends; nothing else happens.
+  if (const int status = StatusForReadError(ec)) {
+    phase_ = Phase::Answering;
+    return startWrite(HttpResponse::Text(status, "Bad request"), false, false);
   }
+  close();
+}
+
+void Connection::onRead(beast::error_code ec, std::size_t) {
+  if (ec) return onReadError(ec);
+  phase_ = Phase::Answering;
   http::request<http::string_body> request = parser_->release();
   const bool keepAlive = request.keep_alive();
-  HttpRequest plain{std::string(request.method_string()), std::string(request.target()), std::move(request.body())};
-  router_.Handle(plain, [self = shared_from_this(), keepAlive](HttpResponse response) {
-    // The answer may come from another session's thread; the write runs on this connection's strand.
-    net::post(self->stream_.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
-      self->startWrite(std::move(response), keepAlive);
+  const bool headOnly = request.method() == http::verb::head;
+  HttpRequest plain{std::string(request.method_string()), std::string(request.target()), std::move(request.body()), client_};
+  router_.Handle(plain, [self = shared_from_this(), keepAlive, headOnly](HttpResponse response) {
+    // Most answers come at once, on this connection's strand, and are written straight away; one
+    // that waited for its session's earlier event comes from another thread and moves over.
+    net::dispatch(self->stream_.get_executor(), [self, keepAlive, headOnly, response = std::move(response)]() mutable {
+      self->startWrite(std::move(response), keepAlive, headOnly);
     });
   });
 }
 
-void Connection::startWrite(HttpResponse response, bool keepAlive) {
+void Connection::startWrite(HttpResponse response, bool keepAlive, bool headOnly) {
   response_ = {};
   response_.version(11);
   response_.result(static_cast<http::status>(response.status));
-  response_.set(http::field::server, "Tessaly");
+  if (!settings_.serverName.empty()) response_.set(http::field::server, settings_.serverName);
   response_.set(http::field::content_type, response.contentType);
   response_.set("X-Content-Type-Options", "nosniff");
   bool cacheSet = false;
@@ -75,16 +144,17 @@ void Connection::startWrite(HttpResponse response, bool keepAlive) {
   }
   if (!cacheSet) response_.set(http::field::cache_control, "no-store");
   response_.body() = std::move(response.body);
-  response_.keep_alive(keepAlive);
+  response_.keep_alive(keepAlive && !stopping_);
   response_.prepare_payload();
-  stream_.expires_after(limits::kWriteTimeout);
+  // HEAD: the same header, Content-Length included, and no body.
+  if (headOnly) response_.body().clear();
+  stream_.expires_after(settings_.limits.writeTimeout);
   http::async_write(stream_, response_,
                     beast::bind_front_handler(&Connection::onWrite, shared_from_this(), response_.keep_alive()));
 }
 
 void Connection::onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
-  if (ec) return close();
-  if (!keepAlive) return close();
+  if (ec || !keepAlive || stopping_) return close();
   // An idle connection holds no answer (a new page's can be large); assigning an empty one would
   // keep the body's buffer.
   std::string().swap(response_.body());

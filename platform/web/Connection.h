@@ -1,29 +1,54 @@
 #pragma once
-// Connection: one TCP connection. It reads a request, has the router answer it, writes the answer,
-// and reads again: at most one write at a time. It lives as long as its pending operation holds
-// shared_from_this(). The size limits and timeouts of Limits.h apply here.
+// Connection: one TCP connection. It waits for a request, reads it (its header block against its
+// own deadline), has the router answer it, writes the answer, and waits again: at most one write at
+// a time. It lives as long as its pending operation holds shared_from_this(), and holds its place in
+// the connection table until then. The size limits and timeouts of Limits.h apply here.
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "platform/web/ClientAddress.h"
 #include "platform/web/Http.h"
+#include "platform/web/Limits.h"
 
 namespace web {
 
+class ConnectionTable;
 class Router;
+
+// What every connection of a server shares.
+struct ConnectionSettings {
+  std::string serverName;  // the Server header; none when empty
+  ServerLimits limits;
+};
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-  Connection(boost::asio::ip::tcp::socket&& socket, Router& router);
+  // The table's place for client must be reserved; the connection gives it back when destroyed.
+  Connection(boost::asio::ip::tcp::socket&& socket, Router& router, const ConnectionSettings& settings,
+             ConnectionTable& table, ClientAddress client);
+  ~Connection();
   void start();
+  // The server stops: a request already read is still answered, then the connection closes; one
+  // that is waiting for a request, or still receiving its header, closes now.
+  void Stop();
 
 private:
+  enum class Phase { Waiting, Header, Body, Answering };
+
   void startRead();
+  void onFirstBytes(boost::beast::error_code ec, std::size_t bytes);
+  void readHeader();
+  void onHeader(boost::beast::error_code ec, std::size_t bytes);
+  void readBody();
   void onRead(boost::beast::error_code ec, std::size_t bytes);
-  void startWrite(HttpResponse response, bool keepAlive);
+  void onReadError(boost::beast::error_code ec);
+  void startWrite(HttpResponse response, bool keepAlive, bool headOnly);
   void onWrite(bool keepAlive, boost::beast::error_code ec, std::size_t bytes);
   void close();
 
@@ -31,7 +56,13 @@ private:
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   boost::beast::http::response<boost::beast::http::string_body> response_;
+  boost::beast::http::response<boost::beast::http::empty_body> continue_;
   Router& router_;
+  const ConnectionSettings& settings_;
+  ConnectionTable& table_;
+  const ClientAddress client_;
+  Phase phase_ = Phase::Waiting;  // used on the connection's strand only
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace web

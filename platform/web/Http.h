@@ -6,12 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/web/ClientAddress.h"
+
 namespace web {
 
 struct HttpRequest {
   std::string method;  // "GET", "POST", ...
   std::string target;  // path and query as sent
   std::string body;
+  ClientAddress client;  // who sent it, for the per-address limits
 };
 
 struct HttpResponse {

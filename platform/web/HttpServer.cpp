@@ -1,12 +1,17 @@
 #include "platform/web/HttpServer.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <new>
 
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "platform/web/Connection.h"
-#include "platform/web/Limits.h"
 #include "platform/web/SessionManager.h"
 
 namespace web {
@@ -14,9 +19,27 @@ namespace web {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-HttpServer::HttpServer(Router& router, SessionManager& sessions)
-    : router_(router), sessions_(sessions), acceptor_(net::make_strand(ioc_)), reaper_(ioc_),
-      acceptPause_(acceptor_.get_executor()) {}
+std::size_t RaiseOpenFileLimit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
+  if (files.rlim_cur < files.rlim_max) {
+    rlimit raised = files;
+    raised.rlim_cur = files.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
+  }
+  return files.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(files.rlim_cur);
+}
+
+HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings)
+    : router_(router),
+      sessions_(sessions),
+      settings_(std::move(settings)),
+      // One address may hold at most a quarter of the descriptors: the rest stay for everyone else.
+      connections_(std::min(settings_.limits.maxConnectionsPerAddress, RaiseOpenFileLimit() / 4)),
+      accepting_(1),
+      acceptor_(net::make_strand(accepting_)),
+      acceptPause_(acceptor_.get_executor()),
+      reaper_(housekeeping_) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -35,29 +58,53 @@ void HttpServer::Listen(std::uint16_t port) {
   acceptor_.set_option(net::socket_base::reuse_address(true));
   acceptor_.bind(endpoint);
   acceptor_.listen(net::socket_base::max_listen_connections);
-  startAccept();
-  startReap();
 }
 
 void HttpServer::Start(unsigned threads) {
-  for (unsigned i = 0; i < threads; ++i) pool_.emplace_back([this] { ioc_.run(); });
+  for (unsigned i = 0; i < std::max(1u, threads); ++i) {
+    contexts_.push_back(std::make_unique<net::io_context>(1));
+    // A context makes its reactor (three descriptors) with its first socket: make it now, not at
+    // the first accept, when descriptors may have run out.
+    tcp::socket reactorNow(*contexts_.back());
+  }
+  // The contexts run while the server does, with or without connections.
+  const auto run = [](net::io_context& context) {
+    auto work = net::make_work_guard(context);
+    context.run();
+  };
+  for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context));
+  pool_.emplace_back(run, std::ref(accepting_));
+  startAccept();
+  startReap();
+  housekeeper_ = std::thread([this] { housekeeping_.run(); });
 }
 
 void HttpServer::Stop() {
-  boost::system::error_code ignored;
-  net::post(acceptor_.get_executor(), [this] {
-    boost::system::error_code ec;
-    acceptor_.close(ec);
-  });
-  ioc_.stop();
+  housekeeping_.stop();
+  if (housekeeper_.joinable()) housekeeper_.join();
+  if (!pool_.empty()) {
+    // No new connection; every live one answers what it has read and closes, the rest close now.
+    // The acceptor's thread may be busy with a request: the table refuses what it still accepts.
+    net::post(acceptor_.get_executor(), [this] {
+      boost::system::error_code ec;
+      acceptor_.close(ec);
+      acceptPause_.cancel();
+    });
+    for (const auto& connection : connections_.Close()) connection->Stop();
+    connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
+  }
+  accepting_.stop();
+  for (auto& context : contexts_) context->stop();
   for (auto& thread : pool_)
     if (thread.joinable()) thread.join();
   pool_.clear();
+  boost::system::error_code ignored;
   acceptor_.close(ignored);
 }
 
 void HttpServer::startAccept() {
-  acceptor_.async_accept(net::make_strand(ioc_), [this](boost::system::error_code ec, tcp::socket socket) {
+  net::io_context& context = *contexts_[nextContext_++ % contexts_.size()];
+  acceptor_.async_accept(net::make_strand(context), [this](boost::system::error_code ec, tcp::socket socket) {
     onAccept(ec, std::move(socket));
   });
 }
@@ -65,11 +112,26 @@ void HttpServer::startAccept() {
 void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
   if (!ec) {
+    acceptsAtLastSuccess_ = failedAccepts_;
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    const ClientAddress client = peerError ? ClientAddress() : ClientAddress::Of(peer.address());
+    // An address over its share is closed at once, before it costs a buffer.
+    if (peerError || !connections_.Reserve(client)) {
+      ++refusedConnections_;
+      return startAccept();
+    }
     // Answers are small and go at once: no waiting for the peer's acknowledgement (Nagle).
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<Connection>(std::move(socket), router_)->start();
-    acceptsAtLastSuccess_ = failedAccepts_;
+    std::shared_ptr<Connection> connection;
+    try {
+      connection = std::make_shared<Connection>(std::move(socket), router_, settings_, connections_, client);
+    } catch (const std::bad_alloc&) {
+      connections_.Release(client, nullptr);
+      return startAccept();
+    }
+    connection->start();
     return startAccept();
   }
   // The operator hears of the first failure of a stretch, not of every try.
@@ -83,7 +145,7 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
 }
 
 void HttpServer::startReap() {
-  reaper_.expires_after(limits::kReapInterval);
+  reaper_.expires_after(settings_.limits.reapInterval);
   reaper_.async_wait([this](boost::system::error_code ec) {
     if (ec) return;
     sessions_.ReapIdle();

@@ -1,6 +1,7 @@
 #pragma once
 // Every limit of the web layer, in one place. Each is applied where the read or the bookkeeping
-// happens (Connection, EventSequencer, SessionManager, TUniGUISession).
+// happens (Connection, HttpServer, EventSequencer, SessionManager, TUniGUISession). The ones a test
+// wants small are gathered in ServerLimits, whose defaults are these constants.
 
 #include <chrono>
 #include <cstddef>
@@ -11,10 +12,16 @@ namespace web::limits {
 inline constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
-// A connection waits this long for the next request (an open page ticks every 5 s) and a request
-// must arrive whole within it; a response must be written within kWriteTimeout.
+// A connection waits this long for the next request (an open page ticks every 5 s); once its first
+// byte is in, the header block must arrive whole within kHeaderTimeout (a client that trickles it
+// holds a descriptor for no more than that) and the body within kReadTimeout. A response must be
+// written within kWriteTimeout.
 inline constexpr auto kReadTimeout = std::chrono::seconds(60);
+inline constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 inline constexpr auto kWriteTimeout = std::chrono::seconds(30);
+
+// On stop, the requests in flight get this long to be answered before the server closes the rest.
+inline constexpr auto kStopDrain = std::chrono::seconds(5);
 
 // A session without requests for this long ends; the reaper looks this often.
 inline constexpr auto kSessionIdle = std::chrono::minutes(10);
@@ -22,8 +29,15 @@ inline constexpr auto kReapInterval = std::chrono::seconds(10);
 // An ended session keeps its id this long, so a late event gets the "not initialized" page.
 inline constexpr auto kEndedSessionKept = std::chrono::minutes(10);
 
-// Sessions one server holds; a page load beyond it gets 503.
+// Sessions one server holds, and one client address of them (an IPv6 client counts by its /64,
+// the block one subscriber is usually given); a page load beyond either gets 503.
 inline constexpr std::size_t kMaxSessions = 100000;
+inline constexpr std::size_t kMaxSessionsPerAddress = 2000;
+// Open connections of one client address; one more is closed as soon as it is accepted. The server
+// keeps this at most a quarter of its open-file limit, so one address cannot take the descriptors.
+inline constexpr std::size_t kMaxConnectionsPerAddress = 1000;
+// What a 503 tells the client to wait before trying again.
+inline constexpr auto kRetryAfter = std::chrono::seconds(60);
 
 // Events that arrived ahead of their predecessor wait at most this long, at most this many.
 inline constexpr std::size_t kMaxParkedEvents = 8;
@@ -32,7 +46,23 @@ inline constexpr auto kParkedEventWait = std::chrono::seconds(15);
 // Confirmations a session keeps waiting for an answer; the oldest is dropped beyond it.
 inline constexpr std::size_t kMaxPendingDialogs = 16;
 
-// Threads that run the server's I/O and the sessions' handlers.
-inline constexpr unsigned kMaxIoThreads = 4;
-
 }  // namespace web::limits
+
+namespace web {
+
+// The limits a server runs with; tests make them small.
+struct ServerLimits {
+  std::size_t maxSessions = limits::kMaxSessions;
+  std::size_t maxSessionsPerAddress = limits::kMaxSessionsPerAddress;
+  std::size_t maxConnectionsPerAddress = limits::kMaxConnectionsPerAddress;
+  std::chrono::steady_clock::duration readTimeout = limits::kReadTimeout;
+  std::chrono::steady_clock::duration headerTimeout = limits::kHeaderTimeout;
+  std::chrono::steady_clock::duration writeTimeout = limits::kWriteTimeout;
+  std::chrono::steady_clock::duration stopDrain = limits::kStopDrain;
+  std::chrono::steady_clock::duration sessionIdle = limits::kSessionIdle;
+  std::chrono::steady_clock::duration endedSessionKept = limits::kEndedSessionKept;
+  std::chrono::steady_clock::duration reapInterval = limits::kReapInterval;
+  std::chrono::seconds retryAfter = limits::kRetryAfter;
+};
+
+}  // namespace web

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "platform/web/Event.h"
@@ -21,10 +22,17 @@ namespace {
 // offers a reload.
 HttpResponse UnknownSession() { return HttpResponse::Text(410, "Session expired"); }
 
+HttpResponse MethodNotAllowed(const char* allowed) {
+  HttpResponse response = HttpResponse::Text(405, "Method not allowed");
+  response.headers.emplace_back("Allow", allowed);
+  return response;
+}
+
 std::string ServerTiming(std::chrono::steady_clock::duration spent) {
-  char text[48];
-  std::snprintf(text, sizeof text, "app;dur=%.3f", std::chrono::duration<double, std::milli>(spent).count());
-  return text;
+  char text[48] = "app;dur=";
+  const double ms = std::chrono::duration<double, std::milli>(spent).count();
+  const auto end = std::to_chars(text + 8, text + sizeof text, ms, std::chars_format::fixed, 3).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace
@@ -46,13 +54,13 @@ void Router::Handle(const HttpRequest& request, Reply reply) {
 void Router::Route(const HttpRequest& request, Reply& reply) {
   std::string_view path = request.target;
   path = path.substr(0, path.find('?'));
-  const bool get = request.method == "GET";
   if (path == "/event") {
-    if (request.method != "POST") return reply(HttpResponse::Text(405, "Method not allowed"));
+    if (request.method != "POST") return reply(MethodNotAllowed("POST"));
     return PostEvent(request, std::exchange(reply, nullptr));
   }
-  if (!get) return reply(HttpResponse::Text(405, "Method not allowed"));
-  if (path == "/") return reply(NewPage());
+  // HEAD is answered as GET; the connection leaves the body out.
+  if (request.method != "GET" && request.method != "HEAD") return reply(MethodNotAllowed("GET, HEAD"));
+  if (path == "/") return reply(NewPage(request.client));
   if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7)));
   if (path.starts_with("/image/")) return reply(Image(path.substr(7)));
   if (path == "/runtime/runtime.js") return reply(HttpResponse{200, "text/javascript; charset=utf-8", std::string(RuntimeScript()), {}});
@@ -60,9 +68,13 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
   reply(HttpResponse::Text(404, "Not found"));
 }
 
-HttpResponse Router::NewPage() {
-  const auto session = sessions_.Create();
-  if (!session) return HttpResponse::Text(503, "The server is full; try again later.");
+HttpResponse Router::NewPage(const ClientAddress& client) {
+  const auto session = sessions_.Create(client);
+  if (!session) {
+    HttpResponse full = HttpResponse::Text(503, "The server is full; try again later.");
+    full.headers.emplace_back("Retry-After", std::to_string(sessions_.Limits().retryAfter.count()));
+    return full;
+  }
   json::object boot;
   std::u16string title;
   session->Sequencer().Locked([&] {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/rtl/UString.h"
@@ -31,6 +33,13 @@ fs::path FolderBesideExecutable(const fs::path& start, std::u16string_view setti
   std::string relative = rtl::Utf16ToUtf8(setting);
   std::replace(relative.begin(), relative.end(), '\\', '/');
   return start / relative;
+}
+
+// The application title as the HTTP server's name; a control character would end the header line.
+std::string ServerName(std::u16string_view title) {
+  std::string name = rtl::Utf16ToUtf8(title);
+  std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  return name;
 }
 
 }  // namespace
@@ -75,7 +84,7 @@ void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
 void TUniGUIServerModule::Start() {
   if (OnBeforeInit) OnBeforeInit(this);
 
-  runtime_->sessions = std::make_unique<SessionManager>(Title.empty() ? u" " : Title, ServerMessages);
+  runtime_->sessions = std::make_unique<SessionManager>(Title.empty() ? u" " : Title, ServerMessages, Limits);
   std::error_code ec;
   fs::create_directories(FolderBesideExecutable(startPath_, TempFolder), ec);
   fs::create_directories(startPath_ / "files", ec);
@@ -83,10 +92,11 @@ void TUniGUIServerModule::Start() {
       *runtime_->sessions, StaticFiles(startPath_ / "files"),
       PageSettings{CustomFiles, ConnectionFailureRecovery.ErrorMessage, ConnectionFailureRecovery.RetryMessage});
 
-  runtime_->server = std::make_unique<HttpServer>(*runtime_->router, *runtime_->sessions);
+  runtime_->server = std::make_unique<HttpServer>(*runtime_->router, *runtime_->sessions,
+                                                  ConnectionSettings{ServerName(Title), Limits});
   runtime_->server->Listen(GetTcpPort());
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  runtime_->server->Start(std::min(cores, limits::kMaxIoThreads));
+  // A thread per core: the handlers run on these threads too.
+  runtime_->server->Start(std::max(2u, std::thread::hardware_concurrency()));
   std::fprintf(stderr, "Listening on port %u\n", unsigned(GetTcpPort()));
 }
 

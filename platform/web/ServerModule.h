@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/web/Component.h"
+#include "platform/web/Limits.h"
 #include "platform/web/ServerMessages.h"
 #include "platform/web/ServerSettings.h"
 
@@ -36,6 +37,8 @@ public:
   std::set<TUniSuppressError> SuppressErrors;
   std::vector<TBinding> Bindings;
   int Port = 8077;
+  // The web layer's limits and timeouts; set before Start (tests make them small).
+  ServerLimits Limits;
   TNotifyEvent OnBeforeInit;
   TNotifyEvent OnDestroy;
 

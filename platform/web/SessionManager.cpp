@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -31,25 +32,53 @@ std::string NewSessionId() {
   return id;
 }
 
-SessionManager::SessionManager(std::u16string title, TServerMessages messages)
-    : title_(std::move(title)), messages_(std::make_shared<const TServerMessages>(std::move(messages))) {}
+SessionManager::SessionManager(std::u16string title, TServerMessages messages, ServerLimits limits)
+    : title_(std::move(title)), messages_(std::make_shared<const TServerMessages>(std::move(messages))), limits_(limits) {}
 
 SessionManager::~SessionManager() { EndAll(); }
 
-std::shared_ptr<TUniGUISession> SessionManager::Create() {
-  if (Count() >= limits::kMaxSessions) return nullptr;
-  auto session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_);
-  // The form is made and shown before anyone else can reach the session.
-  session->Start();
+bool SessionManager::reserve(const ClientAddress& client) {
+  if (sessions_.size() + reserved_ >= limits_.maxSessions) return false;
+  std::size_t& held = perClient_[client];
+  if (held >= limits_.maxSessionsPerAddress) {
+    if (held == 0) perClient_.erase(client);
+    return false;
+  }
+  ++held;
+  ++reserved_;
+  return true;
+}
+
+void SessionManager::release(const ClientAddress& client) {
+  if (const auto it = perClient_.find(client); it != perClient_.end() && --it->second == 0) perClient_.erase(it);
+}
+
+std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& client) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!reserve(client)) return nullptr;
+  }
+  std::shared_ptr<TUniGUISession> session;
+  try {
+    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_);
+    // The form is made and shown before anyone else can reach the session.
+    session->Start();
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    --reserved_;
+    release(client);
+    throw;
+  }
   std::lock_guard lock(mutex_);
-  sessions_.emplace(session->Id(), session);
+  --reserved_;
+  sessions_.emplace(session->Id(), Entry{session, client});
   return session;
 }
 
 std::shared_ptr<TUniGUISession> SessionManager::Find(std::string_view id) const {
   std::lock_guard lock(mutex_);
-  const auto it = sessions_.find(std::string(id));
-  return it == sessions_.end() ? nullptr : it->second;
+  const auto it = sessions_.find(id);
+  return it == sessions_.end() ? nullptr : it->second.session;
 }
 
 std::size_t SessionManager::Count() const {
@@ -57,34 +86,60 @@ std::size_t SessionManager::Count() const {
   return sessions_.size();
 }
 
+std::size_t SessionManager::CountOf(const ClientAddress& client) const {
+  std::lock_guard lock(mutex_);
+  const auto it = perClient_.find(client);
+  return it == perClient_.end() ? 0 : it->second;
+}
+
 void SessionManager::ReapIdle(Clock::time_point now) {
-  std::vector<std::shared_ptr<TUniGUISession>> idle, all;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
-      const auto quiet = now - it->second->LastSeen();
-      const bool ended = it->second->Ended();
-      if (quiet >= (ended ? limits::kEndedSessionKept : limits::kSessionIdle)) {
-        idle.push_back(std::move(it->second));
-        it = sessions_.erase(it);
-      } else {
-        all.push_back(it->second);
-        ++it;
+  // The table is walked a slice of buckets at a time, so the lock is never held for long: a
+  // request that looks up its session waits for one slice at most. A session that a rehash moves
+  // past the walk is reaped next time.
+  constexpr std::size_t kBucketsPerSlice = 512;
+  std::vector<std::shared_ptr<TUniGUISession>> idle, live;
+  std::vector<std::string> ending;
+  for (std::size_t first = 0;; first += kBucketsPerSlice) {
+    {
+      std::lock_guard lock(mutex_);
+      const std::size_t buckets = sessions_.bucket_count();
+      if (first >= buckets) break;
+      for (std::size_t bucket = first; bucket < std::min(buckets, first + kBucketsPerSlice); ++bucket) {
+        for (auto it = sessions_.begin(bucket); it != sessions_.end(bucket); ++it) {
+          const auto& session = it->second.session;
+          const auto quiet = now - session->LastSeen();
+          if (quiet >= (session->Ended() ? limits_.endedSessionKept : limits_.sessionIdle)) {
+            ending.push_back(it->first);
+          } else {
+            live.push_back(session);
+          }
+        }
+      }
+      for (const auto& id : ending) {
+        const auto it = sessions_.find(id);
+        idle.push_back(std::move(it->second.session));
+        release(it->second.client);
+        sessions_.erase(it);
       }
     }
+    ending.clear();
+    // Outside the table lock: a session's lock waits for its running event. The sessions are freed
+    // here, on the caller's thread, which serves no request.
+    for (auto& session : idle) session->Sequencer().Locked([&] { session->End(); });
+    idle.clear();
+    for (auto& session : live) session->Sequencer().ExpireParked(now);
+    live.clear();
   }
-  // Outside the table lock: a session's lock waits for its running event.
-  for (auto& session : idle) session->Sequencer().Locked([&] { session->End(); });
-  for (auto& session : all) session->Sequencer().ExpireParked(now);
 }
 
 void SessionManager::EndAll() {
-  std::unordered_map<std::string, std::shared_ptr<TUniGUISession>> ending;
+  Table ending;
   {
     std::lock_guard lock(mutex_);
     ending.swap(sessions_);
+    perClient_.clear();
   }
-  for (auto& [id, session] : ending) session->Sequencer().Locked([&] { session->End(); });
+  for (auto& [id, entry] : ending) entry.session->Sequencer().Locked([&] { entry.session->End(); });
 }
 
 }  // namespace web

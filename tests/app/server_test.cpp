@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "app/ServerModule.h"
+#include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
 #include "tests/web/http_client.h"
 
@@ -37,6 +40,7 @@ protected:
     port_ = FreePort();
     module_ = std::make_unique<TUniServerModule>();
     module_->Prepare({"/port=" + std::to_string(port_)});
+    module_->Limits = limits_;
     module_->Start();
   }
   void TearDown() override {
@@ -52,10 +56,12 @@ protected:
     std::int64_t seq = 0;
   };
 
-  Page Open() {
-    Page page{std::make_unique<testhttp::Client>(port_), {}, 0};
+  Page Open(const char* source = "127.0.0.1") {
+    Page page{std::make_unique<testhttp::Client>(port_, source), {}, 0};
     const auto reply = page.client->Get("/?RefreshTime=20240326143005");
     EXPECT_EQ(reply.status, 200);
+    // The application title is the HTTP server's name too.
+    EXPECT_EQ(reply.headers[testhttp::http::field::server], "Tessaly Video Conference");
     EXPECT_NE(reply.body.find("<title>Tessaly Video Conference</title>"), std::string::npos);
     std::smatch match;
     EXPECT_TRUE(std::regex_search(reply.body, match, std::regex("\"session\":\"([0-9a-f]{32})\"")));
@@ -78,6 +84,7 @@ protected:
     return nullptr;
   }
 
+  web::ServerLimits limits_;  // a derived fixture makes them small
   fs::path folder_;
   std::string savedPath_;
   std::uint16_t port_ = 0;
@@ -118,6 +125,83 @@ TEST_F(ServerTest, ShutdownEndsTheSessionsBeforeTheRoomListIsFreed) {
   module_->Shutdown();
   EXPECT_EQ(mRoomList, nullptr);
   EXPECT_EQ(module_->Sessions(), nullptr);
+}
+
+class SmallServerTest : public ServerTest {
+protected:
+  SmallServerTest() {
+    limits_.maxSessionsPerAddress = 3;
+    limits_.stopDrain = std::chrono::seconds(3);
+  }
+};
+
+TEST_F(SmallServerTest, OneAddressFillsOnlyItsShareOfSessions) {
+  std::vector<Page> pages;
+  for (int i = 0; i < 3; ++i) pages.push_back(Open());
+  testhttp::Client more(port_);
+  const auto full = more.Get("/");
+  EXPECT_EQ(full.status, 503);
+  EXPECT_EQ(full.headers["Retry-After"], std::to_string(limits_.retryAfter.count()));
+  // Another address gets its page and ticks; the full one still ticks.
+  Page other = Open("127.0.0.2");
+  mRoomList->Add(u"ROOM A");
+  EXPECT_NE(Prop(Event(other, "UniTimer1", "OnTimer"), "lsRoomList", "items"), nullptr);
+  EXPECT_NE(Prop(Event(pages.front(), "UniTimer1", "OnTimer"), "lsRoomList", "items"), nullptr);
+  EXPECT_EQ(module_->Sessions()->Count(), 4u);
+}
+
+TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
+  std::vector<Page> pages;
+  for (int i = 0; i < 3; ++i) pages.push_back(Open());
+  testhttp::Client more(port_);
+  EXPECT_EQ(more.Get("/").status, 503);
+  // Enough sessions of other clients that the reaper walks the table in several slices.
+  auto& sessions = *module_->Sessions();
+  for (int i = 0; i < 3000; ++i) {
+    const auto other = web::ClientAddress::Of(boost::asio::ip::make_address_v4(0x0a000000u + static_cast<unsigned>(i)));
+    ASSERT_NE(sessions.Create(other), nullptr);
+  }
+  const auto later = std::chrono::steady_clock::now() + limits_.sessionIdle;
+  sessions.ReapIdle(later - std::chrono::seconds(1));
+  EXPECT_EQ(sessions.Count(), 3003u);
+  // One page is heard from after the others: it alone stays.
+  sessions.Find(pages.front().session)->Touch(later);
+  sessions.ReapIdle(later + std::chrono::seconds(1));
+  EXPECT_EQ(sessions.Count(), 1u);
+  EXPECT_NE(sessions.Find(pages.front().session), nullptr);
+  EXPECT_EQ(sessions.CountOf(web::ClientAddress::Of(boost::asio::ip::make_address("127.0.0.1"))), 1u);
+  EXPECT_EQ(more.Get("/").status, 200);
+}
+
+TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
+  Page busy = Open(), idle = Open();
+  mRoomList->Add(u"ROOM A");
+  auto session = module_->Sessions()->Find(busy.session);
+  ASSERT_NE(session, nullptr);
+  const json::object tick{{"session", busy.session}, {"seq", ++busy.seq}, {"control", "UniTimer1"}, {"event", "OnTimer"},
+                          {"values", json::object()}};
+  std::thread stopping;
+  // The session's lock held here keeps the tick in flight on the server while the stop begins.
+  session->Sequencer().Locked([&] {
+    const std::string body = json::serialize(tick);
+    testhttp::net::write(busy.client->Socket(),
+                         testhttp::net::buffer("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                                               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stopping = std::thread([this] { module_->Shutdown(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  session.reset();
+  const auto answer = busy.client->Read();
+  stopping.join();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+  EXPECT_NE(answer.body.find("lsRoomList"), std::string::npos);
+  EXPECT_EQ(mRoomList, nullptr);
+  boost::system::error_code ec;
+  char byte;
+  idle.client->Socket().read_some(testhttp::net::buffer(&byte, 1), ec);
+  EXPECT_EQ(ec, testhttp::net::error::eof);
 }
 
 }  // namespace
