@@ -158,40 +158,6 @@ private:
   std::unique_ptr<Process> process_;
 };
 
-// The client's threads; a page stays on the thread that opened it.
-class Pool {
-public:
-  explicit Pool(int threads) {
-    for (int i = 0; i < threads; ++i) contexts_.push_back(std::make_unique<net::io_context>());
-    for (auto& ioc : contexts_) work_.push_back(net::make_work_guard(*ioc));
-    for (auto& ioc : contexts_) threads_.emplace_back([&ioc] { ioc->run(); });
-  }
-  ~Pool() {
-    work_.clear();
-    for (auto& ioc : contexts_) ioc->stop();
-    for (auto& thread : threads_) thread.join();
-  }
-  net::io_context& Context(size_t i) { return *contexts_[i % contexts_.size()]; }
-
-  // Runs job(i) for i in [0, n), job i on thread place(i) (by default i), and waits for all;
-  // returns the failures.
-  int Run(int n, const std::function<awaitable<void>(int)>& job, const std::function<size_t(int)>& place = {}) {
-    std::latch done(n);
-    std::atomic<int> failed{0};
-    for (int i = 0; i < n; ++i)
-      net::co_spawn(Context(place ? place(i) : static_cast<size_t>(i)), job(i), [&](std::exception_ptr e) {
-        if (e) failed++;
-        done.count_down();
-      });
-    done.wait();
-    return failed.load();
-  }
-
-private:
-  std::vector<std::unique_ptr<net::io_context>> contexts_;
-  std::vector<net::executor_work_guard<net::io_context::executor_type>> work_;
-  std::vector<std::thread> threads_;
-};
 
 // A page and the client thread it belongs to.
 struct Tab {

@@ -64,27 +64,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-// The client's threads, each with its own context.
-class Pool {
-public:
-  explicit Pool(int threads) {
-    for (int i = 0; i < threads; ++i) contexts_.push_back(std::make_unique<net::io_context>());
-    for (auto& ioc : contexts_) work_.push_back(net::make_work_guard(*ioc));
-    for (auto& ioc : contexts_) threads_.emplace_back([&ioc] { ioc->run(); });
-  }
-  ~Pool() {
-    work_.clear();
-    for (auto& ioc : contexts_) ioc->stop();
-    for (auto& thread : threads_) thread.join();
-  }
-  net::io_context& Next() { return *contexts_[next_++ % contexts_.size()]; }
-
-private:
-  std::vector<std::unique_ptr<net::io_context>> contexts_;
-  std::vector<net::executor_work_guard<net::io_context::executor_type>> work_;
-  std::vector<std::thread> threads_;
-  size_t next_ = 0;
-};
 
 // Source address number n of a block: 127.<block>.x.y, from 1.
 std::string Source(int block, int n) {

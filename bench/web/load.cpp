@@ -148,12 +148,7 @@ int main(int argc, char** argv) {
     }
   }
   const Options options = Parse(argc, argv);
-  std::vector<std::unique_ptr<net::io_context>> contexts;
-  for (int i = 0; i < options.clientThreads; ++i) contexts.push_back(std::make_unique<net::io_context>());
-  std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
-  for (auto& ioc : contexts) work.push_back(net::make_work_guard(*ioc));
-  std::vector<std::thread> threads;
-  for (auto& ioc : contexts) threads.emplace_back([&ioc] { ioc->run(); });
+  Pool pool(options.clientThreads);
 
   std::atomic<bool> stop{false}, measuring{false};
   std::vector<std::shared_ptr<Page>> pages;
@@ -169,7 +164,7 @@ int main(int argc, char** argv) {
     std::atomic<int> opened{0}, failed{0};
     const int adding = target - static_cast<int>(pages.size());
     for (int i = 0; i < adding; ++i) {
-      auto& ioc = *contexts[pages.size() % contexts.size()];
+      auto& ioc = pool.Context(pages.size());
       auto page = std::make_shared<Page>(ioc.get_executor(), options.port);
       pages.push_back(page);
       net::co_spawn(ioc, page->Open(), [&](std::exception_ptr e) { (e ? failed : opened)++; });
@@ -182,7 +177,7 @@ int main(int argc, char** argv) {
     stop = false;
     std::atomic<int> running{0};
     for (size_t i = 0; i < pages.size(); ++i) {
-      auto& ioc = *contexts[i % contexts.size()];
+      auto& ioc = pool.Context(i);
       const auto offset = std::chrono::duration_cast<Clock::duration>(kTick * (static_cast<double>(i) / pages.size()));
       running++;
       net::co_spawn(ioc, Ticker(pages[i], offset, stop, measuring, samples), [&](std::exception_ptr) { running--; });
@@ -192,7 +187,7 @@ int main(int argc, char** argv) {
     if (options.creates > 0) {
       // The Creates run on pages of their own, spread over the measured time.
       for (int c = 0; c < options.creates; ++c) {
-        auto& ioc = *contexts[c % contexts.size()];
+        auto& ioc = pool.Context(static_cast<size_t>(c));
         auto page = std::make_shared<Page>(ioc.get_executor(), options.port);
         const auto offset = std::chrono::duration_cast<Clock::duration>(
             std::chrono::seconds(options.seconds) * (static_cast<double>(c) / options.creates));
@@ -220,8 +215,5 @@ int main(int argc, char** argv) {
                   Percentile(samples.createTotal, 0.5), Percentile(samples.createTotal, 0.99));
     std::fflush(stdout);
   }
-  work.clear();
-  for (auto& ioc : contexts) ioc->stop();
-  for (auto& thread : threads) thread.join();
   return 0;
 }
