@@ -278,13 +278,15 @@ TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int
   Pages pages = OpenPages(pool, server, creators + 1, true);
   std::atomic<bool> stop{false};
   std::vector<double> latency, serverTime;
-  std::atomic<int> created{0};
+  std::atomic<int> created{0}, refused{0};
+  // The creators stop at the room cap: the ticks are measured while rooms are really being made.
+  std::atomic<int> creating{creators};
   std::thread ticker([&] {
     pool.Run(1, [&](int) -> awaitable<void> {
       net::steady_timer timer(co_await net::this_coro::executor);
       auto next = Clock::now();
       const auto deadline = next + std::chrono::seconds(seconds);
-      while (Clock::now() < deadline) {
+      while (Clock::now() < deadline && (creators == 0 || creating.load() > 0)) {
         next += std::chrono::milliseconds(10);
         timer.expires_at(next);
         co_await timer.async_wait(use_awaitable);
@@ -301,13 +303,20 @@ TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int
       for (int i = 0; !stop.load(); ++i) {
         boost::json::object values;
         values["edRoom"] = RoomName(prefix + std::to_string(c) + " ", i);
-        co_await pages[static_cast<size_t>(c + 1)]->Event("Create", "OnClick", std::move(values));
+        const auto answer = co_await pages[static_cast<size_t>(c + 1)]->Event("Create", "OnClick", std::move(values));
+        if (answer.first.body().find("Room list is full") != std::string::npos) {
+          refused++;
+          break;
+        }
         created++;
       }
+      creating--;
     }, [&](int c) { return ThreadOf(pages, c + 1); });
   }
   ticker.join();
-  if (creators > 0) std::printf("  %s: %d Creates during the run\n", server.Label().c_str(), created.load());
+  if (creators > 0)
+    std::printf("  %s: %d rooms created, %d Creates refused (list full), %zu ticks measured\n", server.Label().c_str(),
+                created.load(), refused.load(), latency.size());
   return {Percentile(latency, 0.99), Percentile(serverTime, 0.99)};
 }
 
