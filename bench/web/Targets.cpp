@@ -362,8 +362,8 @@ int RunTargets(const TargetOptions& options) {
 
   // 100 rooms: idle memory, and ticks per second over the connections; nginx's requests per second
   // with the same client before, between and after them (the machine's noise moves both).
-  // nginx's own default of one worker, and as many workers as the server has I/O threads.
-  constexpr int kWorkers[2] = {1, 4};
+  // nginx's own default of one worker, and as many workers as the server has I/O threads (one a core).
+  const int kWorkers[2] = {1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))};
   std::unique_ptr<Nginx> nginx[2];
   std::vector<double> nginxRates[2];
   if (!options.nginx.empty())
