@@ -62,6 +62,11 @@ inline long ResidentKiB(int pid) {
 
 inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Source address number n of a block: 127.<block>.x.y, from 1.
+inline std::string SourceAddress(int block, int n) {
+  return "127." + std::to_string(block + n / 254) + "." + std::to_string(n % 254 + 1) + ".1";
+}
+
 // One browser page: its connection, its session and its event numbers.
 class Page {
 public:

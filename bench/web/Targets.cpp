@@ -179,7 +179,11 @@ std::string RoomName(const std::string& prefix, int i) {
 Pages OpenPages(Pool& pool, const Server& server, int n, bool tickOnce) {
   Pages pages(static_cast<size_t>(n));
   const int failed = pool.Run(n, [&](int i) -> awaitable<void> {
-    auto page = std::make_shared<Page>(pool.Context(static_cast<size_t>(i)).get_executor(), server.Port());
+    // A few hundred pages to a loopback source address, each page a place of its own: the server's
+    // caps per client address never refuse the pages of a measurement.
+    static std::atomic<int> pagesOpened{0};
+    auto page = std::make_shared<Page>(pool.Context(static_cast<size_t>(i)).get_executor(), server.Port(),
+                                       SourceAddress(3, pagesOpened++ / 500));
     pages[static_cast<size_t>(i)] = Tab{page, static_cast<size_t>(i)};
     co_await page->Open();
     if (tickOnce) co_await page->Event("UniTimer1", "OnTimer");

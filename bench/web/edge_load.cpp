@@ -65,11 +65,6 @@ Options Parse(int argc, char** argv) {
 }
 
 
-// Source address number n of a block: 127.<block>.x.y, from 1.
-std::string Source(int block, int n) {
-  return "127." + std::to_string(block + n / 254) + "." + std::to_string(n % 254 + 1) + ".1";
-}
-
 void Summary(const char* label, std::vector<double> values) {
   std::printf("  %-28s n=%-7zu p50 %8.3f ms  p99 %8.3f ms  max %8.3f ms\n", label, values.size(), Percentile(values, 0.5),
               Percentile(values, 0.99), Percentile(values, 1.0));
@@ -238,7 +233,7 @@ int Ticking(const Options& o, Clock::duration every) {
   Pool pool(o.clientThreads);
   std::vector<std::shared_ptr<Page>> pages;
   for (int i = 0; i < o.connections; ++i)
-    pages.push_back(std::make_shared<Page>(pool.Next().get_executor(), o.port, Source(1, i / 500)));
+    pages.push_back(std::make_shared<Page>(pool.Next().get_executor(), o.port, SourceAddress(1, i / 500)));
   int opened = 0;
   if (o.path.empty()) {
     opened = OpenPages(pool, pages, 200);
@@ -290,7 +285,7 @@ int Expire(const Options& o) {
   {
     std::vector<std::shared_ptr<Page>> pages;
     for (int i = 0; i < o.sessions; ++i)
-      pages.push_back(std::make_shared<Page>(pool.Next().get_executor(), o.port, Source(2, i / 2000)));
+      pages.push_back(std::make_shared<Page>(pool.Next().get_executor(), o.port, SourceAddress(2, i / 2000)));
     std::map<std::string, int> failures;
     const int opened = OpenPages(pool, pages, 200, &failures, false);
     std::printf("expire: port %u, %d of %d idle sessions opened in %.1f s", o.port, opened, o.sessions,
