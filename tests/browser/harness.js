@@ -17,19 +17,29 @@ const chromiumArgs = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
+// A port no one listens on, below the system's range of ephemeral ports: a port from that range
+// can be taken as the local end of some outgoing connection before the server binds it.
 function freePort() {
   return new Promise((resolve, reject) => {
+    const port = 20000 + Math.floor(Math.random() * 12000);
     const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
+    probe.once('error', () => freePort().then(resolve, reject));
+    probe.listen(port, () => probe.close(() => resolve(port)));
   });
 }
 
-// Starts the server; rejects (the test fails) when it does not listen within the time.
-async function startServer(extraArgs = []) {
+// Starts the server; rejects (the test fails) when it does not listen within the time. A port that
+// another process took between the probe and the server's bind is given up for another.
+async function startServer(extraArgs = [], attempts = 5) {
+  try {
+    return await startServerOnce(extraArgs);
+  } catch (e) {
+    if (attempts > 1 && /Address already in use/.test(e.message)) return startServer(extraArgs, attempts - 1);
+    throw e;
+  }
+}
+
+async function startServerOnce(extraArgs) {
   const port = await freePort();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-opener-'));
   const opened = path.join(dir, 'opened.txt');
