@@ -134,10 +134,10 @@ void TMainForm::GetARoom(const std::u16string& mRoomName) {
 }
 
 void RenderQrCodeImage(const std::u16string& mText) {
-  auto Qr = std::make_unique<TQRCode>();
+  auto Qr = std::make_unique<qrcode::TQRCode>();
   Qr->SetAutoVersion(true);
   Qr->SetPxmag(3);
-  Qr->SetEmode(QR_EM_8BIT);
+  Qr->SetEmode(qrcode::QR_EM_8BIT);
   Qr->SetSymbolColor(0x000000);
   Qr->SetBackColor(0xFFFFFF);
   Qr->SetCode(rtl::Utf16ToUtf8(mText));

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "platform/graphics/Font.h"
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
 
-TQRCode::TQRCode() {
+namespace qrcode {
+
+TQRCode::TQRCode() : vertable(versiontable.data()) {
   FCode.clear();
   FMemory.clear();
   FLen = 0;
@@ -29,7 +31,7 @@ TQRCode::TQRCode() {
   FSymbolLeft = FSymbolTop = 0;
   FSymbolSpaceUp = FSymbolSpaceDown = FSymbolSpaceLeft = FSymbolSpaceRight = 0;
 
-  // Pxmag is still 0 and the version table empty here: this repaint only sizes the bitmap to 0 x 0.
+  // Pxmag is still 0 and SymbolEnabled false here: this repaint only sizes the bitmap to 0 x 0.
   SetVersion(1);
 
   FEmode = -1;
@@ -52,8 +54,6 @@ TQRCode::TQRCode() {
   FSymbolDebug = false;
   FSymbolDisped = false;
   FClearOption = false;
-
-  initvertable();
 
   FWatch = false;
 }
@@ -252,3 +252,5 @@ void TQRCode::SetClearOption(bool Value) {
   FClearOption = true;
   if (!FSymbolDisped) Clear();
 }
+
+}  // namespace qrcode

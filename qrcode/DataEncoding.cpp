@@ -3,7 +3,9 @@
 
 #include <array>
 
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
+
+namespace qrcode {
 
 namespace {
 
@@ -250,3 +252,5 @@ std::int32_t TQRCode::qrEncodeDataWordM() {
   qrAddTerminator();
   return 0;
 }
+
+}  // namespace qrcode

@@ -4,7 +4,9 @@
 
 #include <array>
 
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
+
+namespace qrcode {
 
 namespace {
 
@@ -115,3 +117,5 @@ void TQRCode::qrMakeCodeWord() {
     }
   }
 }
+
+}  // namespace qrcode

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/rtl/Exception.h"
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
+
+namespace qrcode {
 
 namespace {
 
@@ -182,3 +184,5 @@ std::int32_t TQRCode::GetOffset(std::int32_t Index) const {
                            std::to_string(FCount));
   return offsets[Index];
 }
+
+}  // namespace qrcode

@@ -1,8 +1,10 @@
 #pragma once
 // TQRCode: a bitmap whose picture is the QR Code symbol (ISO/IEC 18004 Model 2, versions 1 to 40,
 // levels L to H), or a grid of symbols, of its byte string `Code`. Every property writer that changes
-// the picture rebuilds it before returning. The object owns its comment font and data buffer; all
-// other working storage is a fixed part of the object, sized for version 40. One thread at a time.
+// the picture rebuilds it before returning. The object owns its comment font and data buffer; its
+// working buffers are plain members sized for version 40, and the version table is one constant
+// shared by every instance. One thread at a time. What only the encoder itself uses is declared in
+// qrcode/MQRCodeInternal.h.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,8 @@
 namespace graphics {
 class TFont;
 }
+
+namespace qrcode {
 
 // Modes: index of mode-indexed arrays and value of Emode.
 constexpr int QR_EM_NUMERIC = 0;
@@ -55,19 +59,6 @@ constexpr int QR_FIN_MAX = 15;    // bits of the format information
 constexpr int QR_VIN_MAX = 18;    // bits of the version information
 constexpr int QR_CNN_MAX = 16;    // most symbols of a structured append
 constexpr int QR_PLS_MAX = 1024;  // most symbols of a split
-constexpr int QR_LINE_WORDS = (QR_DIM_MAX + 63) / 64;  // 64-bit words of one bit-packed row
-
-constexpr int NAV = 0;
-constexpr std::uint8_t PADWORD1 = 0xEC;
-constexpr std::uint8_t PADWORD2 = 0x11;
-constexpr std::uint8_t F0 = QR_MM_FUNC;                // light function module
-constexpr std::uint8_t F1 = QR_MM_FUNC + QR_MM_BLACK;  // dark function module
-
-// Character classes of the segmentation; they share the mode numbers.
-constexpr std::int8_t EN = 0;  // digit
-constexpr std::int8_t EA = 1;  // alphanumeric character that is no digit
-constexpr std::int8_t E8 = 2;  // any other byte
-constexpr std::int8_t EK = 3;  // Kanji lead byte
 
 enum TLocation : std::uint8_t { locLeft, locCenter, locRight };
 enum TQRMode : std::uint8_t { qrSingle, qrConnect, qrPlus };
@@ -76,12 +67,6 @@ enum TNumbering : std::uint8_t { nbrNone, nbrHead, nbrTail, nbrIfVoid };
 class TQRCode;
 // Sender is the component that fires the event; Watch is always false.
 using TNotifyWatchEvent = std::function<void(TQRCode* Sender, bool Watch)>;
-
-// A module position; a negative value counts from the far edge (-1 is the last row or column).
-struct COORD {
-  std::int32_t ypos;
-  std::int32_t xpos;
-};
 
 // One kind of Reed-Solomon block of a level: rsbnum blocks of (c, k, r).
 struct QR_RSBLOCK {
@@ -109,27 +94,7 @@ struct QR_VERTABLE {
   std::int32_t aploc[QR_APL_MAX];
 };
 
-// Byte-block routines of the unit; the blocks never overlap.
-void CopyMemory(void* Destination, const void* Source, std::uint32_t Length);
-void ZeroMemory(void* Destination, std::uint32_t Length);
-
-// The byte values that may follow a Shift-JIS lead byte: 0x40-0x7E and 0x80-0xFC.
-bool InKanji2Data(std::uint8_t b);
-
-// Lead bytes of a double-byte code page, one bit per byte value.
-struct TLeadBytes {
-  std::uint64_t bits[4] = {0, 0, 0, 0};
-  bool Has(std::uint8_t b) const { return (bits[b >> 6] >> (b & 63)) & 1u; }
-  void Add(std::uint8_t b) { bits[b >> 6] |= std::uint64_t{1} << (b & 63); }
-};
-
-// The module matrix packed for the penalty, one bit a module: bit j % 64 of word j / 64 of row i is
-// module (i, j). `base` holds what a module shows when no mask toggles it, `free` the modules a mask
-// toggles; bits from the symbol's dimension on are 0.
-struct TQRPackedRows {
-  std::uint64_t base[QR_DIM_MAX][QR_LINE_WORDS];
-  std::uint64_t free[QR_DIM_MAX][QR_LINE_WORDS];
-};
+struct TLeadBytes;  // the lead bytes of a double-byte code page (MQRCodeInternal.h)
 
 class TQRCode : public graphics::TBitmap {
   friend class TQRCodeTestPeer;
@@ -248,9 +213,6 @@ protected:
   virtual void ChangedCode();
 
 private:
-  // Version table.
-  void initvertable();
-
   // Input bytes and splitting.
   std::int32_t Code2Data();
   static std::int32_t CPos(char Ch, const std::string& Str, std::int32_t Index);
@@ -282,8 +244,6 @@ private:
   void qrSetMaskPattern(std::int32_t mask);
   std::int32_t qrEvaluateMaskPattern();
   void qrSelectMaskPattern();
-  void qrPackMaskSource();
-  std::int32_t qrScoreMask(std::int32_t mask) const;
   void qrFillFormatInfo();
   bool isData(std::int32_t i, std::int32_t j) const { return symbol[i][j] & QR_MM_DATA; }
   bool isBlack(std::int32_t i, std::int32_t j) const { return symbol[i][j] & QR_MM_BLACK; }
@@ -346,14 +306,8 @@ private:
   TNotifyWatchEvent FOnPaintSymbol;
   TNotifyWatchEvent FOnPaintedSymbol;
   TNotifyWatchEvent FOnChangedCode;
-  QR_VERTABLE vertable[QR_VER_MAX + 1] = {};
-  // `source` is read by the encoding of a symbol only; the mask choice of that symbol comes later and
-  // packs the matrix into the same room. Kept apart, the two would carry the object past 64 KiB, where
-  // the C library hands each freed object back to the system and the next one pays for fresh pages.
-  union {
-    std::uint8_t source[QR_SRC_MAX] = {};
-    TQRPackedRows packedrows;
-  };
+  const QR_VERTABLE* vertable;  // the shared version table, indexed by version 0 to QR_VER_MAX
+  std::uint8_t source[QR_SRC_MAX] = {};
   std::uint8_t dataword[QR_DWD_MAX] = {};
   std::uint8_t ecword[QR_ECW_MAX] = {};
   std::uint8_t codeword[QR_CWD_MAX] = {};
@@ -369,3 +323,5 @@ private:
   std::int32_t ydir = 0;
   std::int32_t icount = 0;
 };
+
+}  // namespace qrcode

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdlib>
 
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
+
+namespace qrcode {
 
 namespace {
 
@@ -58,10 +60,6 @@ constexpr std::array<std::int32_t, QR_VER_MAX + 1> MakeVerinfo() {
 }
 constexpr auto verinfo = MakeVerinfo();
 static_assert(verinfo[7] == 0x07C94 && verinfo[8] == 0x085BC && verinfo[40] == 0x28C69);
-
-// See the union of `source` and `packedrows`: a freed block of 64 KiB or more makes the C library
-// return memory to the system, and the next object pays for fresh pages.
-static_assert(sizeof(TQRCode) < 64 * 1024 - 64, "TQRCode outgrows the size the C library keeps for reuse");
 
 constexpr std::int32_t FormatGenerator = 0x537;  // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
 constexpr std::int32_t FormatMask = 0x5412;
@@ -411,29 +409,17 @@ void TQRCode::qrSetMaskPattern(std::int32_t mask) {
   }
 }
 
-void TQRCode::qrPackMaskSource() {
+void qrPackMaskSource(const std::uint8_t (*symbol)[QR_DIM_MAX], std::int32_t dim, TQRPackedRows& packed) {
   // A function module shows its own colour; any other module its data bit, which a mask may toggle.
-  PackRows(symbol, vertable[FVersion].dimension, packedrows,
-           [](std::uint64_t m, std::uint64_t& base, std::uint64_t& free) {
-             const std::uint64_t func = m >> 2;
-             base = m ^ (func & ((m >> 1) ^ m));  // QR_MM_BLACK of function modules, else QR_MM_DATA
-             free = ~func;
-           });
+  PackRows(symbol, dim, packed, [](std::uint64_t m, std::uint64_t& base, std::uint64_t& free) {
+    const std::uint64_t func = m >> 2;
+    base = m ^ (func & ((m >> 1) ^ m));  // QR_MM_BLACK of function modules, else QR_MM_DATA
+    free = ~func;
+  });
 }
 
-std::int32_t TQRCode::qrEvaluateMaskPattern() {
-  // Nothing is free to toggle: the colours score as they stand.
-  PackRows(symbol, vertable[FVersion].dimension, packedrows,
-           [](std::uint64_t m, std::uint64_t& base, std::uint64_t& free) {
-             base = m >> 1;  // QR_MM_BLACK
-             free = 0;
-           });
-  return qrScoreMask(0);
-}
-
-std::int32_t TQRCode::qrScoreMask(std::int32_t mask) const {
-  const std::int32_t dim = vertable[FVersion].dimension;
-  const MaskedRows masked{packedrows, maskrows[mask]};
+std::int32_t qrScoreMask(const TQRPackedRows& packed, std::int32_t dim, std::int32_t mask) {
+  const MaskedRows masked{packed, maskrows[mask]};
   switch ((dim + 63) / 64) {
     case 1: return Penalty<1>(masked, dim);
     case 2: return Penalty<2>(masked, dim);
@@ -441,17 +427,30 @@ std::int32_t TQRCode::qrScoreMask(std::int32_t mask) const {
   }
 }
 
+std::int32_t TQRCode::qrEvaluateMaskPattern() {
+  const std::int32_t dim = vertable[FVersion].dimension;
+  TQRPackedRows packed;  // rows 0 to dim - 1 are written before they are read
+  // Nothing is free to toggle: the colours score as they stand.
+  PackRows(symbol, dim, packed, [](std::uint64_t m, std::uint64_t& base, std::uint64_t& free) {
+    base = m >> 1;  // QR_MM_BLACK
+    free = 0;
+  });
+  return qrScoreMask(packed, dim, 0);
+}
+
 void TQRCode::qrSelectMaskPattern() {
   if (FMasktype >= 0) {
     qrSetMaskPattern(FMasktype);
     return;
   }
-  // Each trial mask is scored on the packed copy; the matrix itself is coloured once, by the winner.
-  qrPackMaskSource();
+  // Each trial mask is scored on a packed copy; the matrix itself is coloured once, by the winner.
+  const std::int32_t dim = vertable[FVersion].dimension;
+  TQRPackedRows packed;  // rows 0 to dim - 1 are written before they are read
+  qrPackMaskSource(symbol, dim, packed);
   std::int32_t xpenalty = -1;
   std::int32_t xmask = 0;
   for (std::int32_t mask = 0; mask < QR_MPT_MAX; ++mask) {
-    const std::int32_t penalty = qrScoreMask(mask);
+    const std::int32_t penalty = qrScoreMask(packed, dim, mask);
     if (xpenalty == -1 || penalty < xpenalty) {  // ties keep the lower mask
       xmask = mask;
       xpenalty = penalty;
@@ -482,3 +481,5 @@ void TQRCode::qrFillFormatInfo() {
       if (version & (1 << j))
         for (const auto& list : verinfopos) symbol[at(list[j].ypos)][at(list[j].xpos)] |= QR_MM_BLACK;
 }
+
+}  // namespace qrcode

@@ -9,7 +9,9 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
+
+namespace qrcode {
 
 namespace {
 
@@ -265,3 +267,5 @@ std::int32_t TQRCode::GetSymbolWidthA() const {
 std::int32_t TQRCode::GetSymbolHeightA() const {
   return Clamp32(std::int64_t{FCount / FColumn + (FCount % FColumn != 0 ? 1 : 0)} * GetSymbolHeightS());
 }
+
+}  // namespace qrcode

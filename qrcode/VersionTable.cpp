@@ -1,15 +1,19 @@
 // The version table: the codeword capacity, character count widths, error-correction blocks and
-// alignment-pattern coordinates of every version, copied into each instance from constant data.
+// alignment-pattern coordinates of every version, built once at compile time from constant data and
+// shared by every instance.
 
+#include <array>
 #include <cstring>
 
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
+
+namespace qrcode {
 
 namespace {
 
 // Input data capacity of each version, level (L, M, Q, H) and mode (numeric, alphanumeric, byte,
 // Kanji), in characters of the mode.
-const std::int32_t capacities[QR_VER_MAX][QR_ECL_MAX][QR_EM_MAX] = {
+constexpr std::int32_t capacities[QR_VER_MAX][QR_ECL_MAX][QR_EM_MAX] = {
     {{41, 25, 17, 10}, {34, 20, 14, 8}, {27, 16, 11, 7}, {17, 10, 7, 4}},  // 1
     {{77, 47, 32, 20}, {63, 38, 26, 16}, {48, 29, 20, 12}, {34, 20, 14, 8}},  // 2
     {{127, 77, 53, 32}, {101, 61, 42, 26}, {77, 47, 32, 20}, {58, 35, 24, 15}},  // 3
@@ -53,7 +57,7 @@ const std::int32_t capacities[QR_VER_MAX][QR_ECL_MAX][QR_EM_MAX] = {
 };
 // Every error-correction block kind (blocks, codewords c, data codewords k, correctable errors r)
 // of every version and level, in the order version, level, kind.
-const QR_RSBLOCK rsbs[288] = {
+constexpr QR_RSBLOCK rsbs[288] = {
     {1, 26, 19, 2}, {1, 26, 16, 4}, {1, 26, 13, 6}, {1, 26, 9, 8},  // 1
     {1, 44, 34, 4}, {1, 44, 28, 8}, {1, 44, 22, 11}, {1, 44, 16, 14},  // 2
     {1, 70, 55, 7}, {1, 70, 44, 13}, {2, 35, 17, 9}, {2, 35, 13, 11},  // 3
@@ -96,7 +100,7 @@ const QR_RSBLOCK rsbs[288] = {
     {19, 148, 118, 15}, {6, 149, 119, 15}, {18, 75, 47, 14}, {31, 76, 48, 14}, {34, 54, 24, 15}, {34, 55, 25, 15}, {20, 45, 15, 15}, {61, 46, 16, 15},  // 40
 };
 // Centre coordinates of the alignment patterns of each version, zeros behind the last one.
-const std::int32_t aplocs[QR_VER_MAX][QR_APL_MAX] = {
+constexpr std::int32_t aplocs[QR_VER_MAX][QR_APL_MAX] = {
     {0, 0, 0, 0, 0, 0, 0},
     {6, 18, 0, 0, 0, 0, 0},
     {6, 22, 0, 0, 0, 0, 0},
@@ -140,27 +144,17 @@ const std::int32_t aplocs[QR_VER_MAX][QR_APL_MAX] = {
 };
 
 // Bits of the character count indicator for versions 1-9, 10-26 and 27-40.
-const std::int32_t nlens[3][QR_EM_MAX] = {
+constexpr std::int32_t nlens[3][QR_EM_MAX] = {
     {10, 9, 8, 8},
     {12, 11, 16, 10},
     {14, 13, 16, 12},
 };
 
-}  // namespace
-
-void CopyMemory(void* Destination, const void* Source, std::uint32_t Length) {
-  if (Length > 0) std::memcpy(Destination, Source, Length);
-}
-
-void ZeroMemory(void* Destination, std::uint32_t Length) {
-  if (Length > 0) std::memset(Destination, 0, Length);
-}
-
-bool InKanji2Data(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-void TQRCode::initvertable() {
+// The table in the order the records are filled: each level's capacities and block kinds, then every
+// version's record from them and from the version's own figures.
+constexpr std::array<QR_VERTABLE, QR_VER_MAX + 1> initvertable() {
   // Data codewords and number of block kinds of each level (L, M, Q, H).
-  static constexpr std::int32_t levelRows[QR_VER_MAX][QR_ECL_MAX][2] = {
+  constexpr std::int32_t levelRows[QR_VER_MAX][QR_ECL_MAX][2] = {
       {{19, 1}, {16, 1}, {13, 1}, {9, 1}},  // 1
       {{34, 1}, {28, 1}, {22, 1}, {16, 1}},  // 2
       {{55, 1}, {44, 1}, {34, 1}, {26, 1}},  // 3
@@ -203,7 +197,7 @@ void TQRCode::initvertable() {
       {{2956, 2}, {2334, 2}, {1666, 2}, {1276, 2}},  // 40
   };
   // dimension, totalwords, remainedbits, aplnum of each version.
-  static constexpr std::int32_t versionRows[QR_VER_MAX][4] = {
+  constexpr std::int32_t versionRows[QR_VER_MAX][4] = {
       {21, 26, 0, 0},
       {25, 44, 7, 2},
       {29, 70, 7, 2},
@@ -246,8 +240,7 @@ void TQRCode::initvertable() {
       {177, 3706, 0, 7},
   };
 
-  QR_ECLEVEL ecls[QR_VER_MAX][QR_ECL_MAX];
-  ZeroMemory(ecls, sizeof ecls);
+  QR_ECLEVEL ecls[QR_VER_MAX][QR_ECL_MAX] = {};
   for (int v = 0; v < QR_VER_MAX; ++v)
     for (int l = 0; l < QR_ECL_MAX; ++l)
       for (int m = 0; m < QR_EM_MAX; ++m) ecls[v][l].capacity[m] = capacities[v][l][m];
@@ -261,7 +254,7 @@ void TQRCode::initvertable() {
       for (int k = 0; k < e.nrsb; ++k) e.rsb[k] = rsbs[next++];
     }
 
-  ZeroMemory(vertable, sizeof vertable);
+  std::array<QR_VERTABLE, QR_VER_MAX + 1> vertable = {};
   int row = 0;
   for (int v = 1; v <= QR_VER_MAX; ++v) {
     if (v == 10 || v == 27) ++row;
@@ -278,4 +271,21 @@ void TQRCode::initvertable() {
     t.remainedbits = versionRows[v - 1][2];
     t.aplnum = versionRows[v - 1][3];
   }
+  return vertable;
 }
+
+}  // namespace
+
+constexpr std::array<QR_VERTABLE, QR_VER_MAX + 1> versiontable = initvertable();
+
+void CopyMemory(void* Destination, const void* Source, std::uint32_t Length) {
+  if (Length > 0) std::memcpy(Destination, Source, Length);
+}
+
+void ZeroMemory(void* Destination, std::uint32_t Length) {
+  if (Length > 0) std::memset(Destination, 0, Length);
+}
+
+bool InKanji2Data(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+}  // namespace qrcode

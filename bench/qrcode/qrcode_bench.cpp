@@ -11,6 +11,8 @@
 #include "platform/graphics/Picture.h"
 #include "tests/qrcode/QRCodeTestPeer.h"
 
+using namespace qrcode;
+
 namespace {
 
 void BM_BuildSymbol(benchmark::State& state) {

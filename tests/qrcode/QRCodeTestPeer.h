@@ -4,19 +4,30 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "qrcode/MQRCode.h"
+#include "qrcode/MQRCodeInternal.h"
+
+namespace qrcode {
 
 class TQRCodeTestPeer {
 public:
   explicit TQRCodeTestPeer(TQRCode& q) : q_(q) {}
 
   const QR_VERTABLE& Table(int version) const { return q_.vertable[version]; }
-  // For block layouts the version table does not have (the error correction of any generator row).
-  QR_VERTABLE& MutableTable(int version) { return q_.vertable[version]; }
+  // For block layouts the version table does not have (the error correction of any generator row):
+  // the instance is pointed at a copy of the shared table that this peer owns, so no other instance
+  // sees the change. The peer must outlive the instance's use of it.
+  QR_VERTABLE& MutableTable(int version) {
+    if (!ownTable_) {
+      ownTable_ = std::make_unique<std::array<QR_VERTABLE, QR_VER_MAX + 1>>(versiontable);
+      q_.vertable = ownTable_->data();
+    }
+    return (*ownTable_)[version];
+  }
 
   // Fields the steps read.
   std::int32_t& Version() { return q_.FVersion; }
@@ -89,8 +100,9 @@ public:
   // The penalty of every mask as the automatic choice scores it, from the placed data bits.
   std::array<std::int32_t, QR_MPT_MAX> MaskChoicePenalties() const {
     std::array<std::int32_t, QR_MPT_MAX> penalties{};
-    q_.qrPackMaskSource();
-    for (int mask = 0; mask < QR_MPT_MAX; ++mask) penalties[mask] = q_.qrScoreMask(mask);
+    TQRPackedRows packed;
+    qrPackMaskSource(q_.symbol, Dimension(), packed);
+    for (int mask = 0; mask < QR_MPT_MAX; ++mask) penalties[mask] = qrScoreMask(packed, Dimension(), mask);
     return penalties;
   }
   void SelectMaskPattern() { q_.qrSelectMaskPattern(); }
@@ -121,4 +133,7 @@ public:
 
 private:
   TQRCode& q_;
+  std::unique_ptr<std::array<QR_VERTABLE, QR_VER_MAX + 1>> ownTable_;
 };
+
+}  // namespace qrcode

@@ -13,6 +13,8 @@
 #include "qrcode/MQRCode.h"
 #include "tests/qrcode/ZbarOracle.h"
 
+using namespace qrcode;
+
 namespace {
 
 constexpr graphics::TColor White = 0xFFFFFF;

@@ -11,6 +11,8 @@
 #include "tests/qrcode/QRCodeTestPeer.h"
 #include "tests/qrcode/ZbarOracle.h"
 
+using namespace qrcode;
+
 namespace {
 
 constexpr graphics::TColor White = 0xFFFFFF;

@@ -10,6 +10,8 @@
 #include "tests/qrcode/QRCodeTestPeer.h"
 #include "tests/qrcode/ZbarOracle.h"
 
+using namespace qrcode;
+
 namespace {
 
 class DecodeSweep : public ::testing::Test {

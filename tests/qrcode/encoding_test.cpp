@@ -8,6 +8,8 @@
 
 #include "tests/qrcode/QRCodeTestPeer.h"
 
+using namespace qrcode;
+
 namespace {
 
 std::vector<std::uint8_t> Hex(const std::string& text) {

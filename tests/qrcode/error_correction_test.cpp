@@ -7,6 +7,8 @@
 
 #include "tests/qrcode/QRCodeTestPeer.h"
 
+using namespace qrcode;
+
 namespace {
 
 // GF(256) with the field polynomial x^8 + x^4 + x^3 + x^2 + 1, multiplied bit by bit: independent

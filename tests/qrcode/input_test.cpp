@@ -8,6 +8,8 @@
 #include "platform/rtl/Exception.h"
 #include "tests/qrcode/QRCodeTestPeer.h"
 
+using namespace qrcode;
+
 namespace {
 
 class InputTest : public ::testing::Test {

@@ -13,6 +13,8 @@
 
 #include "tests/qrcode/QRCodeTestPeer.h"
 
+using namespace qrcode;
+
 namespace {
 
 // The colours of a dim x dim matrix, 1 = dark.

@@ -7,6 +7,8 @@
 
 #include "tests/qrcode/QRCodeTestPeer.h"
 
+using namespace qrcode;
+
 namespace {
 
 const std::vector<std::uint8_t> kVersion1M = {0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11, 0xEC,

@@ -7,6 +7,8 @@
 
 #include "tests/qrcode/QRCodeTestPeer.h"
 
+using namespace qrcode;
+
 namespace {
 
 class VersionTableTest : public ::testing::Test {
