@@ -65,6 +65,7 @@ public:
     q_.srclen = static_cast<std::int32_t>(bytes.size());
     std::memcpy(q_.source, bytes.data(), bytes.size());
   }
+  std::string Source() const { return {reinterpret_cast<const char*>(q_.source), static_cast<size_t>(q_.srclen)}; }
   std::int32_t EncodeA() { return q_.qrEncodeDataWordA(); }
   std::int32_t EncodeM() { return q_.qrEncodeDataWordM(); }
   std::int32_t EncodedLength(int mode, int len) const { return q_.qrGetEncodedLength(mode, len); }

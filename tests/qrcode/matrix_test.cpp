@@ -112,6 +112,15 @@ TEST_F(MatrixTest, ForcedMaskIsAppliedWithoutScoring) {
       }
 }
 
+// The working buffers lie apart: choosing the mask of a version-40 symbol, the largest packing,
+// leaves the input bytes as they were.
+TEST_F(MatrixTest, MaskChoiceLeavesTheInputBytes) {
+  std::string data(2953, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + 7);
+  ASSERT_EQ(peer.Build(data, 40, QR_ECL_L, QR_EM_8BIT), 0);
+  EXPECT_EQ(peer.Source(), data);
+}
+
 TEST_F(MatrixTest, FormatWordsOfTheStandard) {
   struct Case {
     int level, mask, word;

@@ -179,6 +179,23 @@ TEST_F(VersionTableTest, EveryBlockCorrectsHalfItsErrorCorrectionCodewords) {
     }
 }
 
+// One table for the program: every instance reads the same records, and a table a test changes
+// for one instance (through its peer) reaches no other.
+TEST(SharedVersionTable, EveryInstanceReadsTheOneTable) {
+  TQRCode a, b;
+  TQRCodeTestPeer pa(a), pb(b);
+  for (int v : {0, 1, 40}) {
+    EXPECT_EQ(&pa.Table(v), &versiontable[v]) << v;
+    EXPECT_EQ(&pb.Table(v), &versiontable[v]) << v;
+  }
+  pa.MutableTable(1).ecl[QR_ECL_L].datawords = 99;
+  EXPECT_EQ(pa.Table(1).ecl[QR_ECL_L].datawords, 99);
+  EXPECT_EQ(pb.Table(1).ecl[QR_ECL_L].datawords, 19);
+  EXPECT_EQ(versiontable[1].ecl[QR_ECL_L].datawords, 19);
+  TQRCode c;
+  EXPECT_EQ(TQRCodeTestPeer(c).Table(1).ecl[QR_ECL_L].datawords, 19);
+}
+
 TEST(MemoryRoutines, ZeroLengthChangesNothing) {
   unsigned char a[4] = {1, 2, 3, 4};
   const unsigned char b[4] = {9, 9, 9, 9};
