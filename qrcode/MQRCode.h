@@ -306,7 +306,9 @@ private:
   TNotifyWatchEvent FOnPaintSymbol;
   TNotifyWatchEvent FOnPaintedSymbol;
   TNotifyWatchEvent FOnChangedCode;
-  const QR_VERTABLE* vertable;  // the shared version table, indexed by version 0 to QR_VER_MAX
+  // The shared version table, indexed by version 0 to QR_VER_MAX; a pointer, so that a test can give
+  // one instance block layouts of its own.
+  const QR_VERTABLE* vertable;
   std::uint8_t source[QR_SRC_MAX] = {};
   std::uint8_t dataword[QR_DWD_MAX] = {};
   std::uint8_t ecword[QR_ECW_MAX] = {};

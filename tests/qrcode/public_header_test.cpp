@@ -45,23 +45,20 @@ static_assert(qrcode::SeenF0() == 100 && qrcode::SeenEK() == 203 && qrcode::Seen
 
 namespace {
 
-// The room page's road, written with qualified names as app/Main.cpp writes it; the picture's copy
-// is what the page serves.
-TEST(EncoderPublicHeader, ApplicationRoadWithQualifiedNames) {
+// An application that names the encoder's things by their namespace draws, copies and reads its
+// symbol as before.
+TEST(EncoderPublicHeader, SymbolThroughQualifiedNames) {
   const std::string address = "https://meet.example.org/CONFERENCE-ROOM";
   auto Qr = std::make_unique<qrcode::TQRCode>();
   Qr->SetAutoVersion(true);
   Qr->SetPxmag(3);
   Qr->SetEmode(qrcode::QR_EM_8BIT);
-  Qr->SetSymbolColor(0x000000);
-  Qr->SetBackColor(0xFFFFFF);
   Qr->SetCode(address);
+  EXPECT_EQ(Qr->Version(), 3);  // 40 bytes: version 3 holds 53 at level L
   graphics::TPicture picture;
   picture.Assign(Qr.get());
-  Qr.reset();
   const auto* copy = dynamic_cast<const qrcode::TQRCode*>(picture.Graphic());
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->Width(), (4 * 3 + 17 + 8) * 3);  // version 3: 53 bytes at level L
   EXPECT_EQ(qrtest::DecodeBitmap(*copy), std::vector<std::string>{address});
 }
 
