@@ -180,7 +180,7 @@
     const scale = Math.min(1, roomX / img.naturalWidth, roomY / img.naturalHeight);
     const scaled = scale < 1;
     const ratio = window.devicePixelRatio || 1;
-    const side = (natural) => Math.floor(natural * scale * ratio) / ratio + 'px';
+    const side = (natural) => Math.floor(natural * scale * ratio + 1e-6) / ratio + 'px';
     img.style.width = scaled ? side(img.naturalWidth) : '';
     img.style.height = scaled ? side(img.naturalHeight) : '';
     img.classList.toggle('t-scaled', scaled);
