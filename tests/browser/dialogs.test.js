@@ -2,22 +2,12 @@
 // Escape answers as No (or as the only button), and the focus comes back where it was.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, startBrowser, settled } = require('./harness');
+const { serverAndBrowser, settled } = require('./harness');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+const env = serverAndBrowser();
+const newPage = () => env.browser.newPage(env.server);
 
 const field = (page, name) => page.locator(`input[data-name="${name}"]`);
 const focused = (page) => page.evaluate(() => document.activeElement.dataset.name || document.activeElement.textContent);
@@ -33,7 +23,7 @@ async function createByKeyboard(page, name) {
 }
 
 test('Tab and Shift+Tab go round the buttons of the dialog and never behind it', async () => {
-  const page = await browser.newPage(server);
+  const page = await newPage();
   await createByKeyboard(page, 'round');
   await createByKeyboard(page, 'round');   // exists: Yes / No
   const dialog = page.getByRole('alertdialog');
@@ -49,9 +39,9 @@ test('Tab and Shift+Tab go round the buttons of the dialog and never behind it',
 });
 
 test('Escape on Yes / No answers No; the focus returns to Create', async () => {
-  const page = await browser.newPage(server);
+  const page = await newPage();
   await createByKeyboard(page, 'escape me');
-  const other = await browser.newPage(server);
+  const other = await newPage();
   await createByKeyboard(other, 'escape me');
   const dialog = other.getByRole('alertdialog');
   await dialog.waitFor();
@@ -75,7 +65,7 @@ test('Escape on Yes / No answers No; the focus returns to Create', async () => {
 });
 
 test('Escape on a message box with one button closes it; the focus returns to the control that had it', async () => {
-  const page = await browser.newPage(server);
+  const page = await newPage();
   await createByKeyboard(page, 'here');
   // Yes joins a room of the list the page shows, which holds the new room from the next tick on.
   await page.locator('[data-name="lsRoomList"] [role="option"]', { hasText: 'HERE' }).waitFor({ timeout: 60000 });
@@ -95,7 +85,7 @@ test('Escape on a message box with one button closes it; the focus returns to th
 });
 
 test('a focus the server asks for while a dialog is open waits until the dialog closes', async () => {
-  const page = await browser.newPage(server);
+  const page = await newPage();
   await createByKeyboard(page, 'twice');
   await createByKeyboard(page, 'twice');
   const dialog = page.getByRole('alertdialog');

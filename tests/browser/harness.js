@@ -115,6 +115,25 @@ async function settled(page) {
   await page.waitForFunction(() => !document.documentElement.dataset.busy);
 }
 
+// A server and a browser for the tests of one file, started before them and stopped after them.
+// `browserOptions` go to startBrowser; clipboard access is granted to the server's page; `ready`,
+// if given, is awaited with both started, before the first test.
+function serverAndBrowser(browserOptions = {}, ready = async () => {}) {
+  const { before, after } = require('node:test');
+  const env = {};
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await startBrowser(browserOptions);
+    await env.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: env.server.url.replace(/\/$/, '') });
+    await ready(env);
+  });
+  after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.server) await env.server.stop();
+  });
+  return env;
+}
+
 // The text of every QR symbol that zbar finds in a PNG screenshot, through the test tool built
 // beside the server.
 function readQrCodes(png) {
@@ -122,4 +141,4 @@ function readQrCodes(png) {
   return execFileSync(tool, { input: png }).toString().split('\n').filter(Boolean);
 }
 
-module.exports = { startServer, startBrowser, settled, readQrCodes, repo };
+module.exports = { startServer, startBrowser, serverAndBrowser, settled, readQrCodes, repo };

@@ -2,25 +2,12 @@
 // control; at and above the design size the layout is the one it always was.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, startBrowser, settled } = require('./harness');
+const { startBrowser, serverAndBrowser, settled } = require('./harness');
 
 const DESIGN = { width: 810, height: 572 };
-
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser({ viewport: DESIGN });
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.replace(/\/$/, '') });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+const env = serverAndBrowser({ viewport: DESIGN });
 
 // Every shown control's box on the page, by name: x, y, width, height in CSS pixels.
 function boxes(page) {
@@ -65,7 +52,7 @@ async function scrollExtent(page) {
 }
 
 test('at the design size the layout is the stored one, and nothing scrolls', async () => {
-  const page = await browser.newPage(server);
+  const page = await env.browser.newPage(env.server);
   const shown = await boxes(page);
   for (const [name, box] of Object.entries(AT_DESIGN_SIZE)) assert.deepEqual(shown[name], box, name);
   const [scrollWidth, scrollHeight, width, height] = await scrollExtent(page);
@@ -83,7 +70,7 @@ const SMALL = [
 ];
 
 test('a smaller window scrolls to every control, and back at design size the layout is unchanged', async () => {
-  const page = await browser.newPage(server);
+  const page = await env.browser.newPage(env.server);
   const before = await boxes(page);
   for (const { viewport } of SMALL) {
     await resize(page, viewport);
@@ -106,8 +93,8 @@ for (const { viewport, scale } of SMALL.slice(0, 2)) {
   test(`at ${viewport.width} x ${viewport.height} the page scrolls to Copy, and Copy copies`, async () => {
     const small = await startBrowser({ viewport, deviceScaleFactor: scale });
     try {
-      await small.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.replace(/\/$/, '') });
-      const page = await small.newPage(server);
+      await small.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: env.server.url.replace(/\/$/, '') });
+      const page = await small.newPage(env.server);
       const name = `small ${viewport.width}`;
       await page.locator('input[data-name="edRoom"]').fill(name);
       await page.locator('button[data-name="Create"]').click();

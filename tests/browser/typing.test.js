@@ -2,25 +2,12 @@
 // typing over a selection, with characters whose upper case is longer than themselves.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, startBrowser, settled } = require('./harness');
+const { serverAndBrowser, settled } = require('./harness');
 
-let server;
-let browser;
 let page;
-
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.replace(/\/$/, '') });
-  page = await browser.newPage(server);
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+serverAndBrowser({}, async (env) => { page = await env.browser.newPage(env.server); });
 
 const room = () => page.locator('input[data-name="edRoom"]');
 
