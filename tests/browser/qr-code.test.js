@@ -3,7 +3,7 @@
 // a name of up to 100 characters reaches.
 'use strict';
 
-const { test, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer, startBrowser, settled, readQrCodes } = require('./harness');
 
@@ -86,18 +86,12 @@ async function geometry(page) {
   });
 }
 
-const servers = [];
-const browsers = [];
-after(async () => {
-  for (const b of browsers) await b.close();
-  for (const s of servers) await s.stop();
-});
-
-async function openAt(deviceScaleFactor) {
+// A page of a server and a browser of the test's own, both stopped when the test ends.
+async function openAt(t, deviceScaleFactor) {
   const server = await startServer();
-  servers.push(server);
+  t.after(() => server.stop());
   const browser = await startBrowser({ deviceScaleFactor, viewport: { width: 1000, height: 700 } });
-  browsers.push(browser);
+  t.after(() => browser.close());
   return browser.newPage(server);
 }
 
@@ -107,8 +101,8 @@ test('the names reach every version from the smallest to the largest a 100-chara
   assert.deepEqual([...new Set(CASES.map((c) => c.script))], PHRASES.map(([script]) => script));
 });
 
-test('device scale 2: zbar reads every version from the box, which never cuts the picture', async () => {
-  const page = await openAt(2);
+test('device scale 2: zbar reads every version from the box, which never cuts the picture', async (t) => {
+  const page = await openAt(t, 2);
   const unread = [];
   for (const c of CASES) {
     await join(page, c);
@@ -119,8 +113,8 @@ test('device scale 2: zbar reads every version from the box, which never cuts th
   assert.deepEqual(unread, []);
 });
 
-test('device scale 1: a picture that fits is shown at its own size, pixel for pixel', async () => {
-  const page = await openAt(1);
+test('device scale 1: a picture that fits is shown at its own size, pixel for pixel', async (t) => {
+  const page = await openAt(t, 1);
   for (const c of CASES.filter((k) => pictureSide(k.version) <= 111)) {
     await join(page, c);
     const g = await geometry(page);
@@ -159,8 +153,8 @@ test('device scale 1: a picture that fits is shown at its own size, pixel for pi
   }
 });
 
-test('device scale 1: larger pictures are scaled to fit, crisp, read up to version 7, and full size on a click', async () => {
-  const page = await openAt(1);
+test('device scale 1: larger pictures are scaled to fit, crisp, read up to version 7, and full size on a click', async (t) => {
+  const page = await openAt(t, 1);
   const closers = [
     ['a click on the picture', (p) => p.locator('.t-fullsize-img').click()],
     ['Escape', (p) => p.keyboard.press('Escape')],
@@ -197,8 +191,8 @@ test('device scale 1: larger pictures are scaled to fit, crisp, read up to versi
   assert.deepEqual(unreadFull, []);
 });
 
-test('the scaled picture opens at full size from the keyboard, and Tab stays in the overlay', async () => {
-  const page = await openAt(1);
+test('the scaled picture opens at full size from the keyboard, and Tab stays in the overlay', async (t) => {
+  const page = await openAt(t, 1);
   await join(page, CASES.find((c) => c.version === 10));
   await picture(page).focus();
   await page.keyboard.press('Enter');
