@@ -2,7 +2,7 @@
 // PATH, and Debian's Chromium through playwright-core with every request off this machine blocked.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
@@ -75,13 +75,14 @@ async function startServerOnce(extraArgs) {
 }
 
 // A fresh Chromium profile; requests leave only for this machine. The conference service gets a
-// stand-in page, recorded in `outside`.
-async function startBrowser() {
+// stand-in page, recorded in `outside`. `options` go to the context (viewport, deviceScaleFactor).
+async function startBrowser(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: chromiumArgs,
+    ...options,
   });
   const outside = [];
   await context.route('**/*', (route) => {
@@ -114,4 +115,30 @@ async function settled(page) {
   await page.waitForFunction(() => !document.documentElement.dataset.busy);
 }
 
-module.exports = { startServer, startBrowser, settled, repo };
+// A server and a browser for the tests of one file, started before them and stopped after them.
+// `browserOptions` go to startBrowser; clipboard access is granted to the server's page; `ready`,
+// if given, is awaited with both started, before the first test.
+function serverAndBrowser(browserOptions = {}, ready = async () => {}) {
+  const { before, after } = require('node:test');
+  const env = {};
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await startBrowser(browserOptions);
+    await env.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: env.server.url.replace(/\/$/, '') });
+    await ready(env);
+  });
+  after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.server) await env.server.stop();
+  });
+  return env;
+}
+
+// The text of every QR symbol that zbar finds in a PNG screenshot, through the test tool built
+// beside the server.
+function readQrCodes(png) {
+  const tool = path.join(path.dirname(serverBinary), 'tests', 'browser', 'qr_read_png');
+  return execFileSync(tool, { input: png }).toString().split('\n').filter(Boolean);
+}
+
+module.exports = { startServer, startBrowser, serverAndBrowser, settled, readQrCodes, repo };

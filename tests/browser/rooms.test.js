@@ -58,8 +58,24 @@ async function create(page, name) {
   await settled(page);
 }
 
+// A room reaches the other sessions with their next tick; the wait is for that, not for a time.
 async function waitForRoom(page, name) {
-  await page.locator('[data-name="lsRoomList"] [role="option"]', { hasText: name }).first().waitFor({ timeout: 7000 });
+  await page.locator('[data-name="lsRoomList"] [role="option"]', { hasText: name }).first().waitFor({ timeout: 60000 });
+}
+
+// Records the answers to the page's events with the event each answers, in the order they arrive;
+// `until(test)` waits until the answers so far pass the test.
+function recordAnswers(page) {
+  const answers = [];
+  const waiting = [];
+  page.on('response', async (response) => {
+    if (!response.url().endsWith('/event')) return;
+    const sent = JSON.parse(response.request().postData() || '{}');
+    answers.push({ event: sent.event, text: await response.text() });
+    for (const w of waiting.splice(0)) if (w.test(answers)) w.resolve(); else waiting.push(w);
+  });
+  answers.until = (test) => (test(answers) ? Promise.resolve() : new Promise((resolve) => waiting.push({ test, resolve })));
+  return answers;
 }
 
 async function toastTexts(page) {
@@ -128,20 +144,26 @@ test('a blank name gets the toast and the focus, and nothing else', async () => 
   await page.close();
 });
 
-test('a second session sees the new room within 5 s, and its selection survives the ticks', async () => {
+test('a second session sees the new room with a tick of its 5 s timer, and its selection survives the ticks', async () => {
   const first = await openPage();
   const second = await openPage();
+  const answers = recordAnswers(second);
+  assert.equal(await second.evaluate(() =>
+    JSON.parse(document.getElementById('tessaly-boot').textContent).form.controls.find((c) => c.name === 'UniTimer1').props.interval), 5000);
   await create(first, 'shared one');
-  const started = Date.now();
   await waitForRoom(second, 'SHARED ONE');
-  assert.ok(Date.now() - started < 6000);
+  // It came with the answer to a tick.
+  await answers.until((all) => all.some((a) => a.text.includes('SHARED ONE')));
+  assert.equal(answers.find((a) => a.text.includes('SHARED ONE')).event, 'OnTimer');
   const item = options(second).filter({ hasText: 'SHARED ONE' });
   await item.click();
   await settled(second);
   assert.equal(await field(second, 'edRoomAddress').inputValue(), 'SHARED ONE');
   await create(first, 'shared two');
   await waitForRoom(second, 'SHARED TWO');
-  await second.waitForTimeout(5500);
+  const ticks = (all) => all.filter((a) => a.event === 'OnTimer').length;
+  const seen = ticks(answers);
+  await answers.until((all) => ticks(all) >= seen + 2);
   assert.equal(await item.getAttribute('aria-selected'), 'true');
   assert.equal(await second.locator('[role="option"][aria-selected="true"]').count(), 1);
   await first.close();

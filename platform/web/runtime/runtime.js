@@ -47,7 +47,7 @@
         input.autocomplete = 'off';
         input.dataset.name = desc.name;
         input.addEventListener('input', () => {
-          if (c.props.charCase === 'upper') keepCaret(input, held(c, input.value.toUpperCase()));
+          if (c.props.charCase === 'upper') upperCase(c, input);
           dirty.set(c.name, input.value);
         });
         box.appendChild(input);
@@ -109,6 +109,13 @@
         img.dataset.name = desc.name;
         img.alt = '';
         img.hidden = true;
+        img.addEventListener('load', () => fitPicture(c));
+        img.addEventListener('click', () => { if (img.classList.contains('t-scaled')) showFullSize(img); });
+        img.addEventListener('keydown', (ev) => {
+          if (!img.classList.contains('t-scaled') || (ev.key !== 'Enter' && ev.key !== ' ')) return;
+          ev.preventDefault();
+          showFullSize(img);
+        });
         box.appendChild(img);
         c.img = img;
         break;
@@ -143,15 +150,67 @@
   }
 
   // Upper-casing can lengthen a text beyond the field's maximum, which the server holds it to as well.
+  // The cut never splits a surrogate pair: half a character is text the server must refuse.
   function held(c, text) {
-    return c.props.maxLength > 0 ? text.slice(0, c.props.maxLength) : text;
+    const max = c.props.maxLength;
+    if (!(max > 0) || text.length <= max) return text;
+    const last = text.charCodeAt(max - 1);
+    return text.slice(0, last >= 0xD800 && last <= 0xDBFF ? max - 1 : max);
   }
 
-  function keepCaret(input, value) {
-    if (input.value === value) return;
-    const start = input.selectionStart, end = input.selectionEnd;
+  // Upper-casing can lengthen the text (ß becomes SS, ﬁ becomes FI), so the caret and the selection
+  // keep their place after the characters before them, measured in the converted text.
+  function upperCase(c, input) {
+    const text = input.value;
+    const value = held(c, text.toUpperCase());
+    if (value === text) return;
+    const at = (offset) => Math.min(value.length, text.slice(0, offset).toUpperCase().length);
+    const start = at(input.selectionStart), end = at(input.selectionEnd), direction = input.selectionDirection;
     input.value = value;
-    input.setSelectionRange(start, end);
+    input.setSelectionRange(start, end, direction);
+  }
+
+  // A picture that fits its box is shown at its own size. A larger one is scaled down to fit, whole
+  // device pixels and no smoothing so that a QR code's modules stay sharp, and offers itself at its
+  // own size on a click.
+  function fitPicture(c) {
+    const img = c.img;
+    const roomX = c.box.clientWidth, roomY = c.box.clientHeight;
+    if (img.hidden || !img.naturalWidth || !img.naturalHeight || roomX <= 0 || roomY <= 0) return;
+    const scale = Math.min(1, roomX / img.naturalWidth, roomY / img.naturalHeight);
+    const scaled = scale < 1;
+    const ratio = window.devicePixelRatio || 1;
+    const side = (natural) => Math.floor(natural * scale * ratio + 1e-6) / ratio + 'px';
+    img.style.width = scaled ? side(img.naturalWidth) : '';
+    img.style.height = scaled ? side(img.naturalHeight) : '';
+    img.classList.toggle('t-scaled', scaled);
+    if (scaled) {
+      img.tabIndex = 0;
+      img.setAttribute('role', 'button');
+      img.setAttribute('aria-label', 'Show at full size');
+    } else {
+      for (const attribute of ['tabindex', 'role', 'aria-label']) img.removeAttribute(attribute);
+    }
+  }
+
+  function showFullSize(img) {
+    const overlay = el('div', 't-overlay t-fullsize');
+    overlay.setAttribute('role', 'dialog');
+    overlay.setAttribute('aria-modal', 'true');
+    overlay.setAttribute('aria-label', 'Full size');
+    const closer = el('button', 't-fullsize-close');
+    closer.type = 'button';
+    closer.textContent = '\u00d7';
+    closer.setAttribute('aria-label', 'Close');
+    const picture = el('img', 't-fullsize-img');
+    picture.alt = '';
+    picture.src = img.src;
+    picture.width = img.naturalWidth;
+    picture.height = img.naturalHeight;
+    overlay.append(closer, picture);
+    // Any click closes it, the button's and the picture's included.
+    const close = openModal(overlay, () => close());
+    overlay.addEventListener('click', () => close());
   }
 
   function optionIndex(c, target) {
@@ -302,6 +361,7 @@
           case 'client': place(c, left, top, right - left, bottom - top); break;
           default: place(c, c.props.left, c.props.top, c.props.width, height(c));
         }
+        if (c.kind === 'image') fitPicture(c);
         const titleHeight = c.kind === 'titlepanel' && c.props.titleVisible ? TITLE_HEIGHT : 0;
         const across = c.box.offsetWidth - c.box.clientWidth;   // left and right borders
         const down = c.box.offsetHeight - c.box.clientHeight;   // top and bottom borders
@@ -310,8 +370,19 @@
     }
   }
 
+  // The form fills the window, but never gets smaller than its design size: a smaller window
+  // scrolls to reach every control instead of cutting some off. A scroll bar that appears takes its
+  // room from the window, hence the second look.
   function layout() {
-    layoutIn(null, window.innerWidth, window.innerHeight);
+    const root = document.documentElement;
+    let w = 0, h = 0;
+    for (let pass = 0; pass < 2; ++pass) {
+      w = Math.max(root.clientWidth, boot.form.width || 0);
+      h = Math.max(root.clientHeight, boot.form.height || 0);
+      form.style.width = w + 'px';
+      form.style.height = h + 'px';
+    }
+    layoutIn(null, w, h);
   }
 
   // ---- talking to the server ------------------------------------------------------------------
@@ -434,7 +505,10 @@
         case 'window': window.open(change.url, change.name, change.features); break;
         case 'focus': {
           const c = controls.get(change.control);
-          if (c && c.focusable) c.focusable.focus();
+          if (!c || !c.focusable) break;
+          // Behind an open dialog the focus waits until the dialog closes.
+          if (modals.length > 0) modals[0].returnTo = c.focusable;
+          else c.focusable.focus();
           break;
         }
       }
@@ -455,7 +529,64 @@
     setTimeout(() => t.remove(), TOAST_MS);
   }
 
-  // A message box or a confirmation: text, and one button per answer.
+  // ---- modal layers: dialogs and the full-size picture ---------------------------------------
+
+  const RESULT_NO = 7;
+  const modals = [];   // open layers, the topmost last
+
+  function focusables(root) {
+    return Array.from(root.querySelectorAll('button, input, [tabindex]'))
+      .filter((e) => e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0);
+  }
+
+  // Shows `overlay` as a modal layer: the focus moves to its first button and stays inside it, and
+  // Escape calls onEscape. Returns the function that closes it, which gives the focus back to the
+  // control that had it and tells whether this call closed it.
+  function openModal(overlay, onEscape) {
+    const layer = { overlay: overlay, onEscape: onEscape, returnTo: document.activeElement };
+    modals.push(layer);
+    document.body.appendChild(overlay);
+    const first = focusables(overlay)[0];
+    if (first) first.focus();
+    return function close() {
+      const index = modals.indexOf(layer);
+      if (index < 0) return false;
+      modals.splice(index, 1);
+      overlay.remove();
+      // A lower layer hands its own return target on to the one that now covers the page.
+      if (index === 0 && modals.length > 0) modals[0].returnTo = layer.returnTo;
+      else if (layer.returnTo && layer.returnTo.isConnected && layer.returnTo.focus) layer.returnTo.focus();
+      return true;
+    };
+  }
+
+  document.addEventListener('keydown', (ev) => {
+    const layer = modals[modals.length - 1];
+    if (!layer) return;
+    if (ev.key === 'Escape') {
+      ev.preventDefault();
+      ev.stopPropagation();
+      layer.onEscape();
+    } else if (ev.key === 'Tab') {
+      ev.preventDefault();
+      const items = focusables(layer.overlay);
+      if (items.length === 0) return;
+      const at = items.indexOf(document.activeElement);
+      const next = ev.shiftKey ? (at <= 0 ? items.length - 1 : at - 1) : (at + 1) % items.length;
+      items[next].focus();
+    }
+  }, true);
+
+  // Focus that gets behind the topmost layer some other way is taken back into it.
+  document.addEventListener('focusin', (ev) => {
+    const layer = modals[modals.length - 1];
+    if (!layer || layer.overlay.contains(ev.target)) return;
+    const first = focusables(layer.overlay)[0];
+    if (first) first.focus();
+  });
+
+  // A message box or a confirmation: text, and one button per answer. Escape answers as its No
+  // button, or as its only button.
   function dialog(title, text, buttons, onAnswer) {
     const overlay = el('div', 't-overlay');
     const box = el('div', 't-dialog');
@@ -470,20 +601,20 @@
     box.setAttribute('aria-labelledby', heading.id);
     box.setAttribute('aria-describedby', body.id);
     const row = el('div', 't-dialog-buttons');
+    let escapeButton = null;
     for (const b of buttons) {
       const button = el('button', 't-btn');
       button.type = 'button';
       button.textContent = b.label;
       button.addEventListener('click', () => {
-        overlay.remove();
-        if (onAnswer) onAnswer(b.result);
+        if (close() && onAnswer) onAnswer(b.result);
       });
+      if (b.result === RESULT_NO || buttons.length === 1) escapeButton = button;
       row.appendChild(button);
     }
     box.append(heading, body, row);
     overlay.appendChild(box);
-    document.body.appendChild(overlay);
-    row.firstChild && row.firstChild.focus();
+    const close = openModal(overlay, () => { if (escapeButton) escapeButton.click(); });
   }
 
   // ---- start ----------------------------------------------------------------------------------
