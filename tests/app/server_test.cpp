@@ -1,4 +1,5 @@
-// The whole server in this process on a free port: two sessions over HTTP share the room list.
+// The whole server in this process on a port the system chose: two sessions over HTTP share the
+// room list.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -21,12 +22,6 @@ namespace json = boost::json;
 
 namespace {
 
-std::uint16_t FreePort() {
-  testhttp::net::io_context ioc;
-  testhttp::tcp::acceptor probe(ioc, testhttp::tcp::endpoint(testhttp::tcp::v4(), 0));
-  return probe.local_endpoint().port();
-}
-
 class ServerTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -37,11 +32,15 @@ protected:
     fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
     savedPath_ = std::getenv("PATH");
     setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
-    port_ = FreePort();
     module_ = std::make_unique<TUniServerModule>();
-    module_->Prepare({"/port=" + std::to_string(port_)});
+    module_->Prepare({});
+    // Port 0: the system picks a free port as the server binds it, so no other process can take it
+    // between a probe and the bind.
+    module_->Port = 0;
     module_->Limits = limits_;
     module_->Start();
+    port_ = module_->ListeningPort();
+    ASSERT_NE(port_, 0);
   }
   void TearDown() override {
     module_->Shutdown();
@@ -93,11 +92,10 @@ protected:
 
 TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
   ASSERT_NE(mRoomList, nullptr);
-  EXPECT_EQ(module_->GetTcpPort(), port_);
   Page first = Open(), second = Open();
   EXPECT_NE(first.session, second.session);
-  mRoomList->Add(u"ROOM A");
-  mRoomList->Add(u"ROOM B");
+  mRoomList->AddIfAbsent(u"ROOM A", {});
+  mRoomList->AddIfAbsent(u"ROOM B", {});
   for (Page* page : {&first, &second}) {
     const json::value answer = Event(*page, "UniTimer1", "OnTimer");
     const json::value* items = Prop(answer, "lsRoomList", "items");
@@ -115,7 +113,9 @@ TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
   std::ifstream opened(folder_ / "opened");
   std::string address;
   std::getline(opened, address);
-  EXPECT_TRUE(std::regex_match(address, std::regex("http://localhost:" + std::to_string(port_) + "\\?RefreshTime=[0-9]{14}")))
+  // It names the port in use, given before the server listens.
+  EXPECT_TRUE(std::regex_match(address, std::regex("http://localhost:" + std::to_string(module_->GetTcpPort()) +
+                                                   "\\?RefreshTime=[0-9]{14}")))
       << address;
 }
 
@@ -144,7 +144,7 @@ TEST_F(SmallServerTest, OneAddressFillsOnlyItsShareOfSessions) {
   EXPECT_EQ(full.headers["Retry-After"], std::to_string(limits_.retryAfter.count()));
   // Another address gets its page and ticks; the full one still ticks.
   Page other = Open("127.0.0.2");
-  mRoomList->Add(u"ROOM A");
+  mRoomList->AddIfAbsent(u"ROOM A", {});
   EXPECT_NE(Prop(Event(other, "UniTimer1", "OnTimer"), "lsRoomList", "items"), nullptr);
   EXPECT_NE(Prop(Event(pages.front(), "UniTimer1", "OnTimer"), "lsRoomList", "items"), nullptr);
   EXPECT_EQ(module_->Sessions()->Count(), 4u);
@@ -175,21 +175,28 @@ TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
 
 TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   Page busy = Open(), idle = Open();
-  mRoomList->Add(u"ROOM A");
+  mRoomList->AddIfAbsent(u"ROOM A", {});
   auto session = module_->Sessions()->Find(busy.session);
   ASSERT_NE(session, nullptr);
   const json::object tick{{"session", busy.session}, {"seq", ++busy.seq}, {"control", "UniTimer1"}, {"event", "OnTimer"},
                           {"values", json::object()}};
   std::thread stopping;
+  boost::system::error_code idleEnd;
   // The session's lock held here keeps the tick in flight on the server while the stop begins.
   session->Sequencer().Locked([&] {
+    // The server marks the session heard from once it has read the tick, just before the tick
+    // waits for this lock.
+    const auto unheard = std::chrono::steady_clock::time_point{};
+    session->Touch(unheard);
     const std::string body = json::serialize(tick);
     testhttp::net::write(busy.client->Socket(),
                          testhttp::net::buffer("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (session->LastSeen() == unheard) std::this_thread::yield();
     stopping = std::thread([this] { module_->Shutdown(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The stop has begun once it has closed the idle connection.
+    char byte;
+    idle.client->Socket().read_some(testhttp::net::buffer(&byte, 1), idleEnd);
   });
   session.reset();
   const auto answer = busy.client->Read();
@@ -198,10 +205,7 @@ TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
   EXPECT_NE(answer.body.find("lsRoomList"), std::string::npos);
   EXPECT_EQ(mRoomList, nullptr);
-  boost::system::error_code ec;
-  char byte;
-  idle.client->Socket().read_some(testhttp::net::buffer(&byte, 1), ec);
-  EXPECT_EQ(ec, testhttp::net::error::eof);
+  EXPECT_EQ(idleEnd, testhttp::net::error::eof);
 }
 
 }  // namespace
