@@ -15,7 +15,7 @@
 #include "app/ServerModule.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
-#include "tests/web/http_client.h"
+#include "tests/support/HttpClient.h"
 
 namespace fs = std::filesystem;
 namespace json = boost::json;
@@ -62,16 +62,13 @@ protected:
     // The application title is the HTTP server's name too.
     EXPECT_EQ(reply.headers[testhttp::http::field::server], "Tessaly Video Conference");
     EXPECT_NE(reply.body.find("<title>Tessaly Video Conference</title>"), std::string::npos);
-    std::smatch match;
-    EXPECT_TRUE(std::regex_search(reply.body, match, std::regex("\"session\":\"([0-9a-f]{32})\"")));
-    page.session = match[1];
+    page.session = testhttp::SessionOf(reply.body);
+    EXPECT_FALSE(page.session.empty());
     return page;
   }
 
   json::value Event(Page& page, const std::string& control, const std::string& event, json::object values = {}) {
-    const json::object body{{"session", page.session}, {"seq", ++page.seq}, {"control", control}, {"event", event},
-                            {"values", std::move(values)}};
-    const auto reply = page.client->Post("/event", json::serialize(body));
+    const auto reply = page.client->Post("/event", testhttp::EventBody(page.session, ++page.seq, control, event, std::move(values)));
     EXPECT_EQ(reply.status, 200) << reply.body;
     return reply.contentType.starts_with("application/json") ? json::parse(reply.body) : json::value();
   }
@@ -178,8 +175,7 @@ TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   mRoomList->AddIfAbsent(u"ROOM A", {});
   auto session = module_->Sessions()->Find(busy.session);
   ASSERT_NE(session, nullptr);
-  const json::object tick{{"session", busy.session}, {"seq", ++busy.seq}, {"control", "UniTimer1"}, {"event", "OnTimer"},
-                          {"values", json::object()}};
+  const std::string body = testhttp::EventBody(busy.session, ++busy.seq, "UniTimer1", "OnTimer");
   std::thread stopping;
   boost::system::error_code idleEnd;
   // The session's lock held here keeps the tick in flight on the server while the stop begins.
@@ -188,7 +184,6 @@ TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
     // waits for this lock.
     const auto unheard = std::chrono::steady_clock::time_point{};
     session->Touch(unheard);
-    const std::string body = json::serialize(tick);
     testhttp::net::write(busy.client->Socket(),
                          testhttp::net::buffer("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
