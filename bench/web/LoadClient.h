@@ -3,13 +3,6 @@
 // latency samples and their percentiles, and the server's resident memory and CPU time read from
 // /proc.
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/json.hpp>
-
-#include "tests/support/HttpClient.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,16 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/HttpClient.h"
+
 namespace load {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = net::ip::tcp;
+// The client's names: the load tools speak Asio and Beast through them.
+using namespace testhttp;
 using Clock = std::chrono::steady_clock;
 using net::awaitable;
 using net::use_awaitable;
-using testhttp::Page;
 
 struct Samples {
   std::mutex mutex;
