@@ -217,16 +217,21 @@ void Fill(Pool& pool, const Server& server, int from, int to) {
 }
 
 // The median server time of n Creates of new names, one after another.
+// Each hundred from a page of a fresh address, so the server's share of new rooms refuses none.
 double CreateMs(Pool& pool, const Server& server, const std::string& prefix, int n) {
-  Pages page = OpenPages(pool, server, 1, false);
   std::vector<double> times;
   pool.Run(1, [&](int) -> awaitable<void> {
+    std::shared_ptr<Page> page;
     for (int i = 0; i < n; ++i) {
+      if (i % kRoomsPerAddress == 0) {
+        page = std::make_shared<Page>(pool.Context(0).get_executor(), server.Port(), FreshCreatorAddress());
+        co_await page->Open();
+      }
       boost::json::object values;
       values["edRoom"] = RoomName(prefix, i);
-      times.push_back((co_await page[0]->Event("Create", "OnClick", std::move(values))).second);
+      times.push_back((co_await page->Event("Create", "OnClick", std::move(values))).second);
     }
-  }, [&](int) { return ThreadOf(page, 0); });
+  });
   return Percentile(times, 0.5);
 }
 
