@@ -26,6 +26,8 @@
 inline constexpr int MaxRooms = 10000;
 inline constexpr int MaxRoomNameLength = 100;
 
+// How many new rooms one client address may add in any rolling window; the server runs with the
+// defaults, tests make them fit.
 struct TRoomListLimits {
   int maxNewRoomsPerAddress = web::limits::kMaxNewRoomsPerAddress;
   std::chrono::steady_clock::duration newRoomsWindow = web::limits::kNewRoomsWindow;
