@@ -116,6 +116,20 @@ TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
       << address;
 }
 
+// Over HTTP the share of new rooms is counted by the address that loaded the page.
+TEST_F(ServerTest, EachAddressHasItsOwnShareOfNewRooms) {
+  Page first = Open(), second = Open(), elsewhere = Open("127.0.0.2");
+  for (int i = 0; i < web::limits::kMaxNewRoomsPerAddress; ++i) {
+    Page& page = i % 2 ? second : first;
+    ASSERT_NE(Prop(Event(page, "Create", "OnClick", {{"edRoom", "R" + std::to_string(i)}}), "ChatRoom", "html"), nullptr);
+  }
+  const json::value refused = Event(second, "Create", "OnClick", {{"edRoom", "ONE MORE"}});
+  EXPECT_EQ(Prop(refused, "ChatRoom", "html"), nullptr);
+  EXPECT_EQ(refused.at("changes").at(0).at("text"), "Too many new rooms from your address: try again later");
+  EXPECT_NE(Prop(Event(elsewhere, "Create", "OnClick", {{"edRoom", "ONE MORE"}}), "ChatRoom", "html"), nullptr);
+  EXPECT_EQ(mRoomList->Count(), web::limits::kMaxNewRoomsPerAddress + 1);
+}
+
 TEST_F(ServerTest, ShutdownEndsTheSessionsBeforeTheRoomListIsFreed) {
   Page page = Open();
   EXPECT_EQ(module_->Sessions()->Count(), 1u);
