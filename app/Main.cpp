@@ -73,12 +73,16 @@ void TMainForm::CreateClick(TComponent*) {
   const std::u16string name = edRoom->Text();
   // The search and the append are one step: of two sessions creating one new name at the same
   // moment, the later one finds the room and is asked to join it.
-  switch (mRoomList->AddIfAbsent(name)) {
+  switch (mRoomList->AddIfAbsent(name, UniSession()->Client())) {
     case TRoomList::TAddResult::Added:
       GetARoom(name);
       return;
     case TRoomList::TAddResult::Full:
       ShowToast(u"Room list is full");
+      edRoom->SetFocus();
+      return;
+    case TRoomList::TAddResult::TooManyFromAddress:
+      ShowToast(u"Too many new rooms from your address: try again later");
       edRoom->SetFocus();
       return;
     case TRoomList::TAddResult::Exists:

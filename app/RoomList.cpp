@@ -9,6 +9,9 @@ std::u16string Key(std::u16string_view name) { return rtl::LowerCase(name); }
 
 }  // namespace
 
+TRoomList::TRoomList(TRoomListLimits limits)
+    : now_(std::move(limits.now)), newRooms_(limits.maxNewRoomsPerAddress, limits.newRoomsWindow) {}
+
 std::u16string TRoomList::Text() const {
   std::u16string text;
   for (int i = 0, count = Published(); i < count; ++i) text += Item(i) + u"\r\n";
@@ -27,24 +30,19 @@ int TRoomList::IndexOf(std::u16string_view text, int limit) const {
   return index < limit ? index : -1;
 }
 
-bool TRoomList::Add(std::u16string name) {
-  std::u16string key = Key(name);
-  std::string utf8 = rtl::Utf16ToUtf8(name);
-  std::lock_guard lock(mutex_);
-  if (Published() >= MaxRooms) return false;
-  Append(std::move(name), std::move(key), std::move(utf8));
-  return true;
-}
-
-TRoomList::TAddResult TRoomList::AddIfAbsent(std::u16string name) {
-  // The case folding and the UTF-8 form are made before the lock, which then covers one lookup and
-  // one append.
+TRoomList::TAddResult TRoomList::AddIfAbsent(std::u16string name, const web::ClientAddress& client) {
+  // The case folding and the UTF-8 form are made before the lock, which then covers one lookup, the
+  // client's count and one append: concurrent creators of one address cannot pass its share.
   std::u16string key = Key(name);
   std::string utf8 = rtl::Utf16ToUtf8(name);
   std::lock_guard lock(mutex_);
   if (index_.contains(key)) return TAddResult::Exists;
+  // Read under the lock, so the records stay in the order of their times.
+  const auto now = now_();
+  if (!newRooms_.Allows(client, now)) return TAddResult::TooManyFromAddress;
   if (Published() >= MaxRooms) return TAddResult::Full;
   Append(std::move(name), std::move(key), std::move(utf8));
+  newRooms_.Record(client, now);
   return TAddResult::Added;
 }
 

@@ -1,12 +1,7 @@
 #pragma once
-// What the load tools share: a browser page as the server sees it (its kept-alive connection, its
-// session and its event numbers), latency samples and their percentiles, and the server's resident
-// memory and CPU time read from /proc.
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/json.hpp>
+// What the load tools share: the pages of the tests' HTTP client, a pool of threads that runs them,
+// latency samples and their percentiles, and the server's resident memory and CPU time read from
+// /proc.
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +12,6 @@
 #include <latch>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/HttpClient.h"
+
 namespace load {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = net::ip::tcp;
+// The client's names: the load tools speak Asio and Beast through them.
+using namespace testhttp;
 using Clock = std::chrono::steady_clock;
 using net::awaitable;
 using net::use_awaitable;
@@ -66,67 +60,6 @@ inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::
 inline std::string SourceAddress(int block, int n) {
   return "127." + std::to_string(block + n / 254) + "." + std::to_string(n % 254 + 1) + ".1";
 }
-
-// One browser page: its connection, its session and its event numbers.
-class Page {
-public:
-  // source: the loopback address the page's connection comes from ("" lets the system choose).
-  Page(net::any_io_executor executor, unsigned short port, std::string source = {})
-      : stream_(executor), port_(port), source_(std::move(source)) {}
-
-  // The connection alone, for a client that fetches without a session (a static file server, say).
-  awaitable<void> Connect() {
-    if (!source_.empty()) {
-      stream_.socket().open(tcp::v4());
-      stream_.socket().bind(tcp::endpoint(net::ip::make_address(source_), 0));
-    }
-    co_await stream_.async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_), use_awaitable);
-    stream_.socket().set_option(tcp::no_delay(true));
-  }
-
-  awaitable<void> Open() {
-    co_await Connect();
-    auto response = co_await Request(http::verb::get, "/", {});
-    std::smatch match;
-    const std::string& body = response.body();
-    if (!std::regex_search(body, match, std::regex("\"session\":\"([0-9a-f]+)\""))) throw std::runtime_error("no session");
-    session_ = match[1];
-  }
-
-  // The event's answer and the server's own time for it (Server-Timing), in ms.
-  awaitable<std::pair<http::response<http::string_body>, double>> Event(const std::string& control,
-                                                                        const std::string& event,
-                                                                        boost::json::object values = {}) {
-    const boost::json::object body{{"session", session_}, {"seq", ++seq_}, {"control", control},
-                                   {"event", event}, {"values", std::move(values)}};
-    auto response = co_await Request(http::verb::post, "/event", boost::json::serialize(body));
-    double server = -1;
-    const std::string timing(response["Server-Timing"]);
-    if (const auto at = timing.find("dur="); at != std::string::npos) server = std::stod(timing.substr(at + 4));
-    co_return std::pair{std::move(response), server};
-  }
-
-  awaitable<http::response<http::string_body>> Request(http::verb method, const std::string& target, std::string body) {
-    http::request<http::string_body> request(method, target, 11);
-    request.set(http::field::host, "localhost");
-    if (!body.empty()) request.set(http::field::content_type, "application/json");
-    request.body() = std::move(body);
-    request.prepare_payload();
-    co_await http::async_write(stream_, request, use_awaitable);
-    http::response<http::string_body> response;
-    co_await http::async_read(stream_, buffer_, response, use_awaitable);
-    if (response.result_int() != 200) throw std::runtime_error("status " + std::to_string(response.result_int()));
-    co_return response;
-  }
-
-private:
-  beast::tcp_stream stream_;
-  beast::flat_buffer buffer_;
-  unsigned short port_;
-  std::string source_;
-  std::string session_;
-  std::int64_t seq_ = 0;
-};
 
 // The client's threads, each running a context of its own; a page stays on the thread that opened it.
 class Pool {

@@ -192,30 +192,46 @@ Pages OpenPages(Pool& pool, const Server& server, int n, bool tickOnce) {
   return pages;
 }
 
-// Creates the rooms [from, to) from a few pages at once.
+// The new rooms the server lets one client address make in an hour.
+constexpr int kRoomsPerAddress = 100;
+
+// A loopback source address that no page that creates rooms used before.
+std::string FreshCreatorAddress() {
+  static std::atomic<int> used{0};
+  return SourceAddress(5, used++);
+}
+
+// Creates the rooms [from, to): each page makes no more than one client address may, from an
+// address of its own.
 void Fill(Pool& pool, const Server& server, int from, int to) {
-  constexpr int kFillers = 8;
-  Pages pages = OpenPages(pool, server, kFillers, false);
-  pool.Run(kFillers, [&](int f) -> awaitable<void> {
-    for (int i = from + f; i < to; i += kFillers) {
+  const int fillers = (to - from + kRoomsPerAddress - 1) / kRoomsPerAddress;
+  pool.Run(fillers, [&](int f) -> awaitable<void> {
+    Page page(pool.Context(static_cast<size_t>(f)).get_executor(), server.Port(), FreshCreatorAddress());
+    co_await page.Open();
+    for (int i = from + f * kRoomsPerAddress; i < std::min(to, from + (f + 1) * kRoomsPerAddress); ++i) {
       boost::json::object values;
       values["edRoom"] = RoomName("ROOM ", i);
-      co_await pages[static_cast<size_t>(f)]->Event("Create", "OnClick", std::move(values));
+      co_await page.Event("Create", "OnClick", std::move(values));
     }
-  }, [&](int f) { return ThreadOf(pages, f); });
+  });
 }
 
 // The median server time of n Creates of new names, one after another.
+// Each hundred from a page of a fresh address, so the server's share of new rooms refuses none.
 double CreateMs(Pool& pool, const Server& server, const std::string& prefix, int n) {
-  Pages page = OpenPages(pool, server, 1, false);
   std::vector<double> times;
   pool.Run(1, [&](int) -> awaitable<void> {
+    std::shared_ptr<Page> page;
     for (int i = 0; i < n; ++i) {
+      if (i % kRoomsPerAddress == 0) {
+        page = std::make_shared<Page>(pool.Context(0).get_executor(), server.Port(), FreshCreatorAddress());
+        co_await page->Open();
+      }
       boost::json::object values;
       values["edRoom"] = RoomName(prefix, i);
-      times.push_back((co_await page[0]->Event("Create", "OnClick", std::move(values))).second);
+      times.push_back((co_await page->Event("Create", "OnClick", std::move(values))).second);
     }
-  }, [&](int) { return ThreadOf(page, 0); });
+  });
   return Percentile(times, 0.5);
 }
 
@@ -311,6 +327,14 @@ TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int
         if (answer.first.body().find("Room list is full") != std::string::npos) {
           refused++;
           break;
+        }
+        // Beyond its address's share the creator goes on from a page of another address, so that
+        // rooms are made up to the cap as before.
+        if (answer.first.body().find("Too many new rooms") != std::string::npos) {
+          Tab& tab = pages[static_cast<size_t>(c + 1)];
+          tab.page = std::make_shared<Page>(pool.Context(tab.thread).get_executor(), server.Port(), FreshCreatorAddress());
+          co_await tab->Open();
+          continue;
         }
         created++;
       }

@@ -188,10 +188,12 @@ int main(int argc, char** argv) {
       // The Creates run on pages of their own, spread over the measured time.
       for (int c = 0; c < options.creates; ++c) {
         auto& ioc = pool.Context(static_cast<size_t>(c));
-        auto page = std::make_shared<Page>(ioc.get_executor(), options.port);
+        // A hundred rooms an address: the server's share of new rooms per address refuses none.
+        const int room = created++;
+        auto page = std::make_shared<Page>(ioc.get_executor(), options.port, SourceAddress(6, room / 100));
         const auto offset = std::chrono::duration_cast<Clock::duration>(
             std::chrono::seconds(options.seconds) * (static_cast<double>(c) / options.creates));
-        const std::string name = "LOAD ROOM " + std::to_string(++created);
+        const std::string name = "LOAD ROOM " + std::to_string(room + 1);
         net::co_spawn(ioc, [page, name, offset, &samples]() -> awaitable<void> {
           co_await page->Open();
           co_await Creator(page, name, offset, samples);

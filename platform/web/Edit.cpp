@@ -23,7 +23,9 @@ void TUniEdit::ApplyBrowserValue(const json::value& value) {
   std::u16string text = browserText;
   // A one-line field holds no line breaks, as a browser's own field drops them; a text that kept
   // them would turn into several lines wherever it is split into lines, such as a list's items.
-  std::erase_if(text, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+  // No other control character either: a NUL ends the text wherever it is read up to its first
+  // NUL (a room's address), and a tab or an escape passes for something it is not in a list.
+  std::erase_if(text, [](char16_t c) { return c < 0x20 || c == 0x7F; });
   // Cut before converting, so a forged long text costs no more than a short one.
   HoldToMaxLength(text);
   if (charCase_ == ecUpperCase) text = rtl::UpperCase(text);

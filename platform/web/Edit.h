@@ -24,7 +24,7 @@ public:
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length) { Set(maxLength_, length < 0 ? 0 : length, pMaxLength); }
 
-  // A string value, held to MaxLength and converted by CharCase (and held to MaxLength again, as
+  // A string value without control characters (C0 and DEL), held to MaxLength and converted by CharCase (and held to MaxLength again, as
   // case conversion can lengthen it); the browser is sent the resulting text when it differs.
   void ApplyBrowserValue(const boost::json::value& value) override;
 

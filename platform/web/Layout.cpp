@@ -11,8 +11,8 @@
 
 namespace web {
 
-void ThrowUnknownHandler(std::string_view name) {
-  throw rtl::Exception("The layout names an unknown handler or control: " + std::string(name));
+void ThrowLayoutFault(std::string_view what, std::string_view name) {
+  throw rtl::Exception("The layout names an unknown " + std::string(what) + ": " + std::string(name));
 }
 
 namespace {
@@ -72,7 +72,8 @@ TUniControl* Make(TUniForm& form, const TLayoutItem& item, TUniControl* parent) 
     case TControlKind::ImageList:
       return form.Add<TUniNativeImageList>(item.name, parent);
   }
-  ThrowUnknownHandler(item.name);
+  // A kind outside the enumeration: a layout table built from a bad number.
+  ThrowLayoutFault("kind of control for", item.name);
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ TUniControl* Make(TUniForm& form, const TLayoutItem& item, TUniControl* parent) 
 void LoadLayout(TUniForm& form, std::span<const TLayoutItem> items) {
   for (const TLayoutItem& item : items) {
     TUniControl* parent = nullptr;
-    if (item.parent && !(parent = form.FindControl(item.parent))) ThrowUnknownHandler(item.parent);
+    if (item.parent && !(parent = form.FindControl(item.parent))) ThrowLayoutFault("parent", item.parent);
     TUniControl* control = Make(form, item, parent);
     control->SetAlign(item.align);
     control->SetBounds(item.left, item.top, item.width, item.height);

@@ -56,26 +56,29 @@ struct THandlerEntry {
   void (F::*method)(TComponent* Sender);
 };
 
-[[noreturn]] void ThrowUnknownHandler(std::string_view name);
+// Raises rtl::Exception saying that the layout's what (a parent, a handler, ...) names nothing the
+// form has.
+[[noreturn]] void ThrowLayoutFault(std::string_view what, std::string_view name);
 
-// Makes the controls of the layout on the form; a parent or image list that is not made yet raises
-// rtl::Exception.
+// Makes the controls of the layout on the form; a parent or image list that is not made yet, or a
+// kind of control that is none of the kinds, raises rtl::Exception.
 void LoadLayout(TUniForm& form, std::span<const TLayoutItem> items);
 
-// Binds each event to the handler of that name; a handler missing from the table raises.
+// Binds each event to the handler of that name; a handler missing from the table, or a control
+// missing from the form, raises rtl::Exception.
 template <class F>
 void BindEvents(F& form, std::span<const TEventBinding> bindings, std::span<const THandlerEntry<F>> handlers) {
   for (const TEventBinding& binding : bindings) {
     const THandlerEntry<F>* entry = nullptr;
     for (const auto& candidate : handlers)
       if (std::string_view(candidate.name) == binding.handler) entry = &candidate;
-    if (!entry) ThrowUnknownHandler(binding.handler);
+    if (!entry) ThrowLayoutFault("handler", binding.handler);
     TNotifyEvent handler = [&form, method = entry->method](TComponent* sender) { (form.*method)(sender); };
     if (!binding.control) {
       form.OnShow = std::move(handler);
     } else {
       TUniControl* control = form.FindControl(binding.control);
-      if (!control) ThrowUnknownHandler(binding.control);
+      if (!control) ThrowLayoutFault("control with events", binding.control);
       control->Bind(binding.event, std::move(handler));
     }
   }

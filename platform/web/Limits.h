@@ -29,6 +29,11 @@ inline constexpr auto kReapInterval = std::chrono::seconds(10);
 // An ended session keeps its id this long, so a late event gets the "not initialized" page.
 inline constexpr auto kEndedSessionKept = std::chrono::minutes(10);
 
+// New rooms one client address (an IPv6 client by its /64) may make in any rolling window: one
+// visitor cannot fill the room list that every page carries and every Create needs.
+inline constexpr int kMaxNewRoomsPerAddress = 100;
+inline constexpr auto kNewRoomsWindow = std::chrono::hours(1);
+
 // Sessions one server holds, and one client address of them (an IPv6 client counts by its /64,
 // the block one subscriber is usually given); a page load beyond either gets 503.
 inline constexpr std::size_t kMaxSessions = 100000;

@@ -72,6 +72,10 @@ std::uint16_t TUniGUIServerModule::GetTcpPort() const {
   return portOverride_ ? *portOverride_ : static_cast<std::uint16_t>(Port);
 }
 
+std::uint16_t TUniGUIServerModule::ListeningPort() const {
+  return runtime_->server ? runtime_->server->LocalPort() : 0;
+}
+
 SessionManager* TUniGUIServerModule::Sessions() const { return runtime_->sessions.get(); }
 
 void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
@@ -97,7 +101,7 @@ void TUniGUIServerModule::Start() {
   runtime_->server->Listen(GetTcpPort());
   // A thread per core: the handlers run on these threads too.
   runtime_->server->Start(std::max(2u, std::thread::hardware_concurrency()));
-  std::fprintf(stderr, "Listening on port %u\n", unsigned(GetTcpPort()));
+  std::fprintf(stderr, "Listening on port %u\n", unsigned(ListeningPort()));
 }
 
 void TUniGUIServerModule::Shutdown() {

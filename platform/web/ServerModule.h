@@ -44,6 +44,9 @@ public:
 
   // The port in use: the command line's override, else Port.
   std::uint16_t GetTcpPort() const;
+  // The port the server listens on (the one the system chose when the port in use is 0); 0 while
+  // it does not listen.
+  std::uint16_t ListeningPort() const;
   // The executable's folder.
   const std::filesystem::path& StartPath() const { return startPath_; }
   // The session table; nullptr before start-up has made it.

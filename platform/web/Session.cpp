@@ -13,8 +13,9 @@ namespace web {
 namespace json = boost::json;
 
 TUniGUISession::TUniGUISession(std::string id, std::u16string title,
-                               std::shared_ptr<const TServerMessages> messages)
-    : id_(std::move(id)), title_(std::move(title)), messages_(std::move(messages)), images_(id_) {
+                               std::shared_ptr<const TServerMessages> messages, ClientAddress client)
+    : id_(std::move(id)), title_(std::move(title)), messages_(std::move(messages)), client_(std::move(client)),
+      images_(id_) {
   Touch();
 }
 

@@ -15,6 +15,7 @@
 
 #include <boost/json.hpp>
 
+#include "platform/web/ClientAddress.h"
 #include "platform/web/Dialogs.h"
 #include "platform/web/EventSequencer.h"
 #include "platform/web/ImageStore.h"
@@ -35,8 +36,9 @@ public:
   using Clock = std::chrono::steady_clock;
 
   // title: the application's title (message boxes); messages: the server's error pages, shared by
-  // every session.
-  TUniGUISession(std::string id, std::u16string title, std::shared_ptr<const TServerMessages> messages);
+  // every session; client: the address that loaded the page.
+  TUniGUISession(std::string id, std::u16string title, std::shared_ptr<const TServerMessages> messages,
+                 ClientAddress client = {});
   ~TUniGUISession();
   TUniGUISession(const TUniGUISession&) = delete;
   TUniGUISession& operator=(const TUniGUISession&) = delete;
@@ -45,6 +47,8 @@ public:
   const std::u16string& Title() const { return title_; }
   const TServerMessages& Messages() const { return *messages_; }
   const std::shared_ptr<const TServerMessages>& SharedMessages() const { return messages_; }
+  // Who loaded the page, as the per-address limits count it.
+  const ClientAddress& Client() const { return client_; }
 
   // Makes the main module and the main form of the registered classes and shows the form.
   void Start();
@@ -97,6 +101,7 @@ private:
   const std::string id_;
   const std::u16string title_;
   const std::shared_ptr<const TServerMessages> messages_;
+  const ClientAddress client_;
   std::unique_ptr<TUniGUIMainModule> mainModule_;
   std::vector<std::unique_ptr<TUniForm>> forms_;
   boost::json::array outbox_;

@@ -60,7 +60,7 @@ std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& clie
   }
   std::shared_ptr<TUniGUISession> session;
   try {
-    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_);
+    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_, client);
     // The form is made and shown before anyone else can reach the session.
     session->Start();
   } catch (...) {

@@ -35,9 +35,9 @@ protected:
   }
   ~AppFixture() override { mRoomList.reset(); }
 
-  // A started session: main module and form made, the form shown.
-  std::unique_ptr<web::TUniGUISession> NewSession() {
-    auto session = std::make_unique<web::TUniGUISession>(web::NewSessionId(), module_.Title, messages_);
+  // A started session of that client: main module and form made, the form shown.
+  std::unique_ptr<web::TUniGUISession> NewSession(web::ClientAddress client = {}) {
+    auto session = std::make_unique<web::TUniGUISession>(web::NewSessionId(), module_.Title, messages_, std::move(client));
     session->Start();
     session->MainForm()->Describe();
     return session;

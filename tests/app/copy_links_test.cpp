@@ -23,7 +23,7 @@ TEST_F(CopyLinksTest, CopyOnAFreshPageAsksForARoomAndCopiesNothing) {
 }
 
 TEST_F(CopyLinksTest, CopyPassesTheAddressOfTheNameFieldAsOneString) {
-  mRoomList->Add(u"OTHER ROOM");
+  mRoomList->AddIfAbsent(u"OTHER ROOM", {});
   auto session = NewSession();
   Send(*session, "Create", "OnClick", {{"edRoom", "room a"}});
   json::value answer = Send(*session, "BtnCopyConferenceaddress", "OnClick");

@@ -25,8 +25,8 @@ TEST_F(MainFormTest, AFreshPageShowsTheTitleAnEmptyListAndEmptyFields) {
 }
 
 TEST_F(MainFormTest, ShowFillsTheListInTheSharedListsOrder) {
-  mRoomList->Add(u"ROOM1");
-  mRoomList->Add(u"ROOM2");
+  mRoomList->AddIfAbsent(u"ROOM1", {});
+  mRoomList->AddIfAbsent(u"ROOM2", {});
   auto session = NewSession();
   const auto& items = Form(*session).lsRoomList->Items();
   ASSERT_EQ(items.Count(), 2);
@@ -35,12 +35,12 @@ TEST_F(MainFormTest, ShowFillsTheListInTheSharedListsOrder) {
 }
 
 TEST_F(MainFormTest, ATickBringsNewRoomsAndTheSelectionSurvivesIt) {
-  mRoomList->Add(u"A");
-  mRoomList->Add(u"B");
+  mRoomList->AddIfAbsent(u"A", {});
+  mRoomList->AddIfAbsent(u"B", {});
   auto session = NewSession();
   TMainForm& form = Form(*session);
   Send(*session, "lsRoomList", "OnClick", {{"lsRoomList", 1}});
-  mRoomList->Add(u"C");
+  mRoomList->AddIfAbsent(u"C", {});
   for (int tick = 0; tick < 3; ++tick) {
     const json::value answer = Send(*session, "UniTimer1", "OnTimer", {{"lsRoomList", 1}});
     const json::object* set = Change(answer, "set", "lsRoomList");
@@ -58,7 +58,7 @@ TEST_F(MainFormTest, ATickBringsNewRoomsAndTheSelectionSurvivesIt) {
 }
 
 TEST_F(MainFormTest, AClickWritesTheBareNameAndNoSelectionChangesNothing) {
-  mRoomList->Add(u"MY ROOM");
+  mRoomList->AddIfAbsent(u"MY ROOM", {});
   auto session = NewSession();
   TMainForm& form = Form(*session);
   json::value answer = Send(*session, "lsRoomList", "OnClick", {{"lsRoomList", -1}});
@@ -70,7 +70,7 @@ TEST_F(MainFormTest, AClickWritesTheBareNameAndNoSelectionChangesNothing) {
 }
 
 TEST_F(MainFormTest, ARoomNameThatLooksLikeMarkupIsSentAsText) {
-  mRoomList->Add(u"<IMG SRC=X ONERROR=ALERT(1)>");
+  mRoomList->AddIfAbsent(u"<IMG SRC=X ONERROR=ALERT(1)>", {});
   auto session = NewSession();
   const json::value answer = Send(*session, "lsRoomList", "OnClick", {{"lsRoomList", 0}});
   EXPECT_EQ(Change(answer, "set", "edRoomAddress")->at("props").at("text").as_string(), "<IMG SRC=X ONERROR=ALERT(1)>");

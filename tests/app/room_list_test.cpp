@@ -36,29 +36,29 @@ TEST(RoomListIndex, MatchesTheSamePairsAsTheCaseInsensitiveComparison) {
     const std::string label = rtl::Utf16ToUtf8(c.stored) + " / " + rtl::Utf16ToUtf8(c.searched);
     ASSERT_EQ(rtl::SameText(c.stored, c.searched), c.same) << label;
     TRoomList list;
-    list.Add(u"OTHER");
-    list.Add(c.stored);
+    list.AddIfAbsent(u"OTHER", {});
+    list.AddIfAbsent(c.stored, {});
     EXPECT_EQ(list.IndexOf(c.searched), c.same ? 1 : -1) << label;
-    EXPECT_EQ(list.AddIfAbsent(c.searched), c.same ? TRoomList::TAddResult::Exists : TRoomList::TAddResult::Added)
+    EXPECT_EQ(list.AddIfAbsent(c.searched, {}), c.same ? TRoomList::TAddResult::Exists : TRoomList::TAddResult::Added)
         << label;
   }
 }
 
-TEST(RoomListIndex, TheFirstOfEqualNamesIsFound) {
+TEST(RoomListIndex, AnEqualNameIsNotAppendedAgain) {
   TRoomList list;
-  list.Add(u"a");
-  list.Add(u"A");
+  list.AddIfAbsent(u"a", {});
+  EXPECT_EQ(list.AddIfAbsent(u"A", {}), TRoomList::TAddResult::Exists);
+  EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list.IndexOf(u"A"), 0);
   EXPECT_EQ(list.IndexOf(u"a", 0), -1) << "a snapshot of no items holds nothing";
 }
 
 TEST(RoomListCap, TheListStopsAtItsCapButStillFindsItsRooms) {
-  TRoomList list;
-  for (int i = 0; i < MaxRooms; ++i) ASSERT_TRUE(list.Add(u"R" + rtl::IntToStr(i)));
+  TRoomList list(TRoomListLimits{.maxNewRoomsPerAddress = MaxRooms + 1});
+  for (int i = 0; i < MaxRooms; ++i) ASSERT_EQ(list.AddIfAbsent(u"R" + rtl::IntToStr(i), {}), TRoomList::TAddResult::Added);
   const std::u16string before = list.Text();
-  EXPECT_FALSE(list.Add(u"ONE MORE"));
-  EXPECT_EQ(list.AddIfAbsent(u"ONE MORE"), TRoomList::TAddResult::Full);
-  EXPECT_EQ(list.AddIfAbsent(u"r9999"), TRoomList::TAddResult::Exists);
+  EXPECT_EQ(list.AddIfAbsent(u"ONE MORE", {}), TRoomList::TAddResult::Full);
+  EXPECT_EQ(list.AddIfAbsent(u"r9999", {}), TRoomList::TAddResult::Exists);
   EXPECT_EQ(list.IndexOf(u"r9999"), MaxRooms - 1);
   EXPECT_EQ(list.Count(), MaxRooms);
   EXPECT_EQ(list.Text(), before);
@@ -66,11 +66,11 @@ TEST(RoomListCap, TheListStopsAtItsCapButStillFindsItsRooms) {
 
 // Readers use the names without the lock while the list grows: a name never moves or changes.
 TEST(RoomListSnapshot, PublishedNamesStayPutWhileTheListGrows) {
-  auto list = std::make_shared<TRoomList>();
-  list->Add(u"FIRST");
+  auto list = std::make_shared<TRoomList>(TRoomListLimits{.maxNewRoomsPerAddress = MaxRooms});
+  list->AddIfAbsent(u"FIRST", {});
   const std::u16string* first = &list->Item(0);
   std::thread writer([&] {
-    for (int i = 1; i < 5000; ++i) list->AddIfAbsent(u"ROOM " + rtl::IntToStr(i));
+    for (int i = 1; i < 5000; ++i) list->AddIfAbsent(u"ROOM " + rtl::IntToStr(i), {});
   });
   for (int round = 0; round < 200; ++round) {
     const web::TItemsSnapshot snapshot = list->Snapshot();

@@ -64,8 +64,10 @@ TEST(StartPage, AMissingOpenerReachesTheOperatorAndAWorkingOneSaysNothing) {
     ExploreWeb(u"http://localhost:8077?RefreshTime=20240326143005");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
-  // The opener runs in the background; give it a moment.
-  for (int i = 0; i < 100 && !fs::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The opener runs in the background: wait for its file, for as long as a loaded machine needs.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(opened) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(opened);
   std::string address;
   std::getline(in, address);
@@ -76,26 +78,26 @@ TEST(StartPage, AMissingOpenerReachesTheOperatorAndAWorkingOneSaysNothing) {
 TEST(RoomList, TextSearchAndAppendKeepTheirOrder) {
   TRoomList list;
   EXPECT_EQ(list.Text(), u"");
-  list.Add(u"ROOM A");
-  list.Add(u"B");
+  list.AddIfAbsent(u"ROOM A", {});
+  list.AddIfAbsent(u"B", {});
   EXPECT_EQ(list.Text(), u"ROOM A\r\nB\r\n");
   EXPECT_EQ(list.Text().size(), 11u);
   EXPECT_EQ(list.IndexOf(u"room a"), 0);
   EXPECT_EQ(list.IndexOf(u"ROOM"), -1);
-  EXPECT_EQ(list.AddIfAbsent(u"b"), TRoomList::TAddResult::Exists);
-  EXPECT_EQ(list.AddIfAbsent(u"C"), TRoomList::TAddResult::Added);
+  EXPECT_EQ(list.AddIfAbsent(u"b", {}), TRoomList::TAddResult::Exists);
+  EXPECT_EQ(list.AddIfAbsent(u"C", {}), TRoomList::TAddResult::Added);
   EXPECT_EQ(list.Count(), 3);
 }
 
 TEST(RoomList, ReadsSearchesAndAppendsFromManyThreadsNeverOverlap) {
-  TRoomList list;
+  TRoomList list(TRoomListLimits{.maxNewRoomsPerAddress = MaxRooms});
   constexpr int kThreads = 8, kRooms = 200;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&list, t] {
       for (int i = 0; i < kRooms; ++i) {
         // Every thread tries every name: each must end up in the list exactly once.
-        list.AddIfAbsent(u"ROOM " + rtl::IntToStr((i + t * 17) % kRooms));
+        list.AddIfAbsent(u"ROOM " + rtl::IntToStr((i + t * 17) % kRooms), {});
         const std::u16string text = list.Text();
         ASSERT_TRUE(text.empty() || text.ends_with(u"\r\n"));
       }

@@ -1,4 +1,5 @@
-// The whole server in this process on a free port: two sessions over HTTP share the room list.
+// The whole server in this process on a port the system chose: two sessions over HTTP share the
+// room list.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -14,18 +15,12 @@
 #include "app/ServerModule.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
-#include "tests/web/http_client.h"
+#include "tests/support/HttpClient.h"
 
 namespace fs = std::filesystem;
 namespace json = boost::json;
 
 namespace {
-
-std::uint16_t FreePort() {
-  testhttp::net::io_context ioc;
-  testhttp::tcp::acceptor probe(ioc, testhttp::tcp::endpoint(testhttp::tcp::v4(), 0));
-  return probe.local_endpoint().port();
-}
 
 class ServerTest : public testing::Test {
 protected:
@@ -37,11 +32,15 @@ protected:
     fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
     savedPath_ = std::getenv("PATH");
     setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
-    port_ = FreePort();
     module_ = std::make_unique<TUniServerModule>();
-    module_->Prepare({"/port=" + std::to_string(port_)});
+    module_->Prepare({});
+    // Port 0: the system picks a free port as the server binds it, so no other process can take it
+    // between a probe and the bind.
+    module_->Port = 0;
     module_->Limits = limits_;
     module_->Start();
+    port_ = module_->ListeningPort();
+    ASSERT_NE(port_, 0);
   }
   void TearDown() override {
     module_->Shutdown();
@@ -63,16 +62,13 @@ protected:
     // The application title is the HTTP server's name too.
     EXPECT_EQ(reply.headers[testhttp::http::field::server], "Tessaly Video Conference");
     EXPECT_NE(reply.body.find("<title>Tessaly Video Conference</title>"), std::string::npos);
-    std::smatch match;
-    EXPECT_TRUE(std::regex_search(reply.body, match, std::regex("\"session\":\"([0-9a-f]{32})\"")));
-    page.session = match[1];
+    page.session = testhttp::SessionOf(reply.body);
+    EXPECT_FALSE(page.session.empty());
     return page;
   }
 
   json::value Event(Page& page, const std::string& control, const std::string& event, json::object values = {}) {
-    const json::object body{{"session", page.session}, {"seq", ++page.seq}, {"control", control}, {"event", event},
-                            {"values", std::move(values)}};
-    const auto reply = page.client->Post("/event", json::serialize(body));
+    const auto reply = page.client->Post("/event", testhttp::EventBody(page.session, ++page.seq, control, event, std::move(values)));
     EXPECT_EQ(reply.status, 200) << reply.body;
     return reply.contentType.starts_with("application/json") ? json::parse(reply.body) : json::value();
   }
@@ -93,11 +89,10 @@ protected:
 
 TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
   ASSERT_NE(mRoomList, nullptr);
-  EXPECT_EQ(module_->GetTcpPort(), port_);
   Page first = Open(), second = Open();
   EXPECT_NE(first.session, second.session);
-  mRoomList->Add(u"ROOM A");
-  mRoomList->Add(u"ROOM B");
+  mRoomList->AddIfAbsent(u"ROOM A", {});
+  mRoomList->AddIfAbsent(u"ROOM B", {});
   for (Page* page : {&first, &second}) {
     const json::value answer = Event(*page, "UniTimer1", "OnTimer");
     const json::value* items = Prop(answer, "lsRoomList", "items");
@@ -115,8 +110,24 @@ TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
   std::ifstream opened(folder_ / "opened");
   std::string address;
   std::getline(opened, address);
-  EXPECT_TRUE(std::regex_match(address, std::regex("http://localhost:" + std::to_string(port_) + "\\?RefreshTime=[0-9]{14}")))
+  // It names the port in use, given before the server listens.
+  EXPECT_TRUE(std::regex_match(address, std::regex("http://localhost:" + std::to_string(module_->GetTcpPort()) +
+                                                   "\\?RefreshTime=[0-9]{14}")))
       << address;
+}
+
+// Over HTTP the share of new rooms is counted by the address that loaded the page.
+TEST_F(ServerTest, EachAddressHasItsOwnShareOfNewRooms) {
+  Page first = Open(), second = Open(), elsewhere = Open("127.0.0.2");
+  for (int i = 0; i < web::limits::kMaxNewRoomsPerAddress; ++i) {
+    Page& page = i % 2 ? second : first;
+    ASSERT_NE(Prop(Event(page, "Create", "OnClick", {{"edRoom", "R" + std::to_string(i)}}), "ChatRoom", "html"), nullptr);
+  }
+  const json::value refused = Event(second, "Create", "OnClick", {{"edRoom", "ONE MORE"}});
+  EXPECT_EQ(Prop(refused, "ChatRoom", "html"), nullptr);
+  EXPECT_EQ(refused.at("changes").at(0).at("text"), "Too many new rooms from your address: try again later");
+  EXPECT_NE(Prop(Event(elsewhere, "Create", "OnClick", {{"edRoom", "ONE MORE"}}), "ChatRoom", "html"), nullptr);
+  EXPECT_EQ(mRoomList->Count(), web::limits::kMaxNewRoomsPerAddress + 1);
 }
 
 TEST_F(ServerTest, ShutdownEndsTheSessionsBeforeTheRoomListIsFreed) {
@@ -144,7 +155,7 @@ TEST_F(SmallServerTest, OneAddressFillsOnlyItsShareOfSessions) {
   EXPECT_EQ(full.headers["Retry-After"], std::to_string(limits_.retryAfter.count()));
   // Another address gets its page and ticks; the full one still ticks.
   Page other = Open("127.0.0.2");
-  mRoomList->Add(u"ROOM A");
+  mRoomList->AddIfAbsent(u"ROOM A", {});
   EXPECT_NE(Prop(Event(other, "UniTimer1", "OnTimer"), "lsRoomList", "items"), nullptr);
   EXPECT_NE(Prop(Event(pages.front(), "UniTimer1", "OnTimer"), "lsRoomList", "items"), nullptr);
   EXPECT_EQ(module_->Sessions()->Count(), 4u);
@@ -175,21 +186,26 @@ TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
 
 TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   Page busy = Open(), idle = Open();
-  mRoomList->Add(u"ROOM A");
+  mRoomList->AddIfAbsent(u"ROOM A", {});
   auto session = module_->Sessions()->Find(busy.session);
   ASSERT_NE(session, nullptr);
-  const json::object tick{{"session", busy.session}, {"seq", ++busy.seq}, {"control", "UniTimer1"}, {"event", "OnTimer"},
-                          {"values", json::object()}};
+  const std::string body = testhttp::EventBody(busy.session, ++busy.seq, "UniTimer1", "OnTimer");
   std::thread stopping;
+  boost::system::error_code idleEnd;
   // The session's lock held here keeps the tick in flight on the server while the stop begins.
   session->Sequencer().Locked([&] {
-    const std::string body = json::serialize(tick);
+    // The server marks the session heard from once it has read the tick, just before the tick
+    // waits for this lock.
+    const auto unheard = std::chrono::steady_clock::time_point{};
+    session->Touch(unheard);
     testhttp::net::write(busy.client->Socket(),
                          testhttp::net::buffer("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (session->LastSeen() == unheard) std::this_thread::yield();
     stopping = std::thread([this] { module_->Shutdown(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The stop has begun once it has closed the idle connection.
+    char byte;
+    idle.client->Socket().read_some(testhttp::net::buffer(&byte, 1), idleEnd);
   });
   session.reset();
   const auto answer = busy.client->Read();
@@ -198,10 +214,7 @@ TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
   EXPECT_NE(answer.body.find("lsRoomList"), std::string::npos);
   EXPECT_EQ(mRoomList, nullptr);
-  boost::system::error_code ec;
-  char byte;
-  idle.client->Socket().read_some(testhttp::net::buffer(&byte, 1), ec);
-  EXPECT_EQ(ec, testhttp::net::error::eof);
+  EXPECT_EQ(idleEnd, testhttp::net::error::eof);
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ protected:
   }
 
   std::string WaitForFile(const fs::path& file) {
-    for (int i = 0; i < 100 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The opener runs in the background: wait for its file, for as long as a loaded machine needs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
     return text.str();

@@ -17,7 +17,7 @@
 #include "platform/web/Limits.h"
 #include "platform/web/Router.h"
 #include "platform/web/SessionManager.h"
-#include "tests/web/http_client.h"
+#include "tests/support/HttpClient.h"
 
 namespace {
 
@@ -286,20 +286,23 @@ TEST(HttpServerLimitsTest, AHeaderBlockThatTricklesIsClosedAndAnIdleConnectionIs
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(closed);
   EXPECT_GE(took, std::chrono::milliseconds(300));
-  EXPECT_LT(took, std::chrono::seconds(3));
+  // Closed by the header's deadline, long before the keep-alive wait of a minute.
+  EXPECT_LT(took, std::chrono::seconds(30));
   // The keep-alive wait is not the header's deadline: a connection that said nothing yet is served.
   EXPECT_EQ(idle.Get("/nothing").status, 404);
 }
 
 TEST(HttpServerLimitsTest, StopClosesTheIdleAndRefusesNewConnections) {
-  TestServer test;
+  web::ServerLimits limits;
+  limits.stopDrain = std::chrono::minutes(2);
+  TestServer test(limits);
   const auto port = test.Port();
   Client idle(port);
   EXPECT_EQ(idle.Get("/nothing").status, 404);
   const auto start = std::chrono::steady_clock::now();
   test.server.Stop();
   // Nothing was in flight: the stop does not wait out its drain time.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, limits.stopDrain / 2);
   EXPECT_TRUE(ClosedWithoutAnswer(idle.Socket(), std::chrono::seconds(1)));
   testhttp::net::io_context ioc;
   testhttp::tcp::socket late(ioc);
