@@ -106,13 +106,13 @@ void Connection::readBody() {
 void Connection::onReadError(beast::error_code ec) {
   if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted)
     return close();
-  // Malformed or oversized: a 4xx answer and the connection ends. An event whose header came whole
-  // still takes its number in its session, answered with the refusal.
+  // Malformed or oversized: a 4xx answer and the connection ends. An event whose request line was
+  // read still takes its number in its session, answered with the refusal.
   if (const int status = StatusForReadError(ec)) {
     phase_ = Phase::Answering;
     HttpResponse refusal = HttpResponse::Text(status, "Bad request");
-    if (!parser_->is_header_done()) return startWrite(std::move(refusal), false, false);
     const auto& header = parser_->get();
+    if (header.target().empty()) return startWrite(std::move(refusal), false, false);
     const HttpRequest request{std::string(header.method_string()), std::string(header.target()), {}, client_};
     return router_.Refuse(request, std::move(refusal), replyOnStrand(false, false));
   }

@@ -4,6 +4,7 @@
 // predecessor waits, without holding a thread; a retried event gets the answer already given.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +35,12 @@ public:
   // the next event in order still runs.
   void Close(const HttpResponse& answer);
 
+  // How many events wait for their predecessor.
+  std::size_t Waiting() const {
+    std::lock_guard lock(mutex_);
+    return parked_.size();
+  }
+
   // Runs f while no event of the session runs.
   template <class F>
   void Locked(F&& f) {
@@ -49,7 +56,7 @@ private:
   };
   HttpResponse Run(Job& job);
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::uint64_t last_ = 0;
   HttpResponse lastResponse_;
   std::map<std::uint64_t, Parked> parked_;
