@@ -51,7 +51,10 @@ void Connection::Stop() {
   // Set at once: the strand may be busy with the very request whose answer must say "close".
   stopping_ = true;
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-    if (self->phase_ == Phase::Waiting || self->phase_ == Phase::Header) self->close();
+    // Bytes that arrived before the stop are a request the client has sent: it is read and answered.
+    beast::error_code ignored;
+    if ((self->phase_ == Phase::Waiting || self->phase_ == Phase::Header) && self->stream_.socket().available(ignored) == 0)
+      self->close();
   });
 }
 
