@@ -21,6 +21,7 @@ public:
 
   Router(SessionManager& sessions, StaticFiles files, PageSettings page);
 
+  // Every request is answered exactly once: reply answers by itself if it is dropped.
   void Handle(const HttpRequest& request, Reply reply);
   // A request refused before its body could be used (malformed, too large) gets refusal. An event
   // whose session and number its target names still takes its place in that session's order,

@@ -49,8 +49,8 @@ TEST(EventSequencer, ARetriedEventGetsTheSameAnswerWithoutRunningAgain) {
 }
 
 TEST(EventSequencer, RefusesOldDuplicateAndFarAheadEventsWithoutRunningThem) {
+  Recorder r;  // outlives the sequencer, which answers the event still waiting when it goes
   EventSequencer sequencer;
-  Recorder r;
   sequencer.Submit(1, r.Job(1), r.Reply(1));
   sequencer.Submit(2, r.Job(2), r.Reply(2));
   sequencer.Submit(1, r.Job(1), r.Reply(1));  // older than the last answer
