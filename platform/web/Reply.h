@@ -21,7 +21,7 @@ public:
   Reply() = default;
   template <class F>
     requires(!std::same_as<std::remove_cvref_t<F>, Reply> && std::invocable<F&, HttpResponse>)
-  Reply(F&& send) : send_(std::forward<F>(send)) {}  // NOLINT: a sender is a reply
+  Reply(F&& send) : send_(std::forward<F>(send)) {}  // implicit: any sender is a reply
   Reply(Reply&& other) noexcept;
   Reply& operator=(Reply&& other) noexcept;
   Reply(const Reply&) = delete;

@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ protected:
     router_ = std::make_unique<web::Router>(*sessions_, web::StaticFiles("/nonexistent"), web::PageSettings{});
     server_ = std::make_unique<web::HttpServer>(*router_, *sessions_, web::ConnectionSettings{"Test", limits_});
     server_->Listen(0);
-    server_->Start(2);
+    // One thread: a test that holds it up holds up every connection.
+    server_->Start(1);
   }
   ~EventOrderTest() override {
     server_->Stop();
@@ -132,11 +134,44 @@ TEST_F(EventOrderTest, StopAnswersAWaitingEvent503AndTellsWhenToComeBack) {
   ASSERT_NE(session, nullptr);
   auto client = Connect();
   Park(*session, *client, Post(Target(session->Id(), 2), Tick(session->Id(), 2)));
-  std::thread stopping([this] { server_->Stop(); });
+  server_->Stop();
+  // Answered by the stop itself, not left for the sessions' end.
+  ASSERT_GT(client->Socket().available(), 0u);
   const auto answer = client->Read();
-  stopping.join();
   EXPECT_EQ(answer.status, 503);
   EXPECT_EQ(answer.headers["Retry-After"], std::to_string(web::limits::kRetryAfter.count()));
+  EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+}
+
+TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
+  const auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto busy = Connect();
+  auto idle = Connect();
+  EXPECT_EQ(idle->Get("/nothing").status, 404);  // now waiting for its next request
+  std::thread stopping;
+  std::atomic<bool> told{false};  // the stop has reached the sessions
+  session->Sequencer().Locked([&] {
+    // The server's one thread runs this event and waits for the session's lock held here.
+    const auto seen = session->LastSeen();
+    testhttp::net::write(busy->Socket(), testhttp::net::buffer(Post(Target(session->Id(), 1), Tick(session->Id(), 1))));
+    while (session->LastSeen() == seen) std::this_thread::yield();
+    // A request arrives that the server has not looked at yet, and the stop begins.
+    testhttp::net::write(idle->Socket(), testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")));
+    stopping = std::thread([this] { server_->Stop(); });
+    // The stop has told every connection once a session made now is stopping too: an event of it
+    // that would wait is answered at once.
+    while (!told) {
+      const auto probe = sessions_->Create();
+      ASSERT_NE(probe, nullptr);
+      probe->Sequencer().Submit(2, [] { return web::HttpResponse{}; },
+                                [&told](web::HttpResponse response) { told = told || response.status == 503; });
+    }
+  });
+  stopping.join();
+  EXPECT_EQ(busy->Read().status, 200);
+  const auto answer = idle->Read();  // throws, failing the test, when the connection closed unanswered
+  EXPECT_EQ(answer.status, 404);
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
 }
 

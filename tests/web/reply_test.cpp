@@ -81,7 +81,7 @@ TEST(Reply, AnEmptyOrAnsweredReplyOwesNothing) {
   Reply reply = answers.Make();
   EXPECT_TRUE(reply);
   Reply taken = std::move(reply);
-  EXPECT_FALSE(reply);  // NOLINT(bugprone-use-after-move): moved from owes nothing
+  EXPECT_FALSE(reply);  // a reply moved from owes nothing
   taken(HttpResponse::Text(200, ""));
   EXPECT_FALSE(taken);
   EXPECT_FALSE(Reply());
