@@ -51,7 +51,10 @@ void Connection::Stop() {
   // Set at once: the strand may be busy with the very request whose answer must say "close".
   stopping_ = true;
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-    if (self->phase_ == Phase::Waiting || self->phase_ == Phase::Header) self->close();
+    // Bytes that arrived before the stop are a request the client has sent: it is read and answered.
+    beast::error_code ignored;
+    if ((self->phase_ == Phase::Waiting || self->phase_ == Phase::Header) && self->stream_.socket().available(ignored) == 0)
+      self->close();
   });
 }
 
@@ -106,10 +109,15 @@ void Connection::readBody() {
 void Connection::onReadError(beast::error_code ec) {
   if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted)
     return close();
-  // Malformed or oversized: a 4xx answer and the connection ends; nothing else happens.
+  // Malformed or oversized: a 4xx answer and the connection ends. An event whose request line was
+  // read still takes its number in its session, answered with the refusal.
   if (const int status = StatusForReadError(ec)) {
     phase_ = Phase::Answering;
-    return startWrite(HttpResponse::Text(status, "Bad request"), false, false);
+    HttpResponse refusal = HttpResponse::Text(status, "Bad request");
+    const auto& header = parser_->get();
+    if (header.target().empty()) return startWrite(std::move(refusal), false, false);
+    const HttpRequest request{std::string(header.method_string()), std::string(header.target()), {}, client_};
+    return router_.Refuse(request, std::move(refusal), replyOnStrand(false, false));
   }
   close();
 }
@@ -121,13 +129,17 @@ void Connection::onRead(beast::error_code ec, std::size_t) {
   const bool keepAlive = request.keep_alive();
   const bool headOnly = request.method() == http::verb::head;
   HttpRequest plain{std::string(request.method_string()), std::string(request.target()), std::move(request.body()), client_};
-  router_.Handle(plain, [self = shared_from_this(), keepAlive, headOnly](HttpResponse response) {
+  router_.Handle(plain, replyOnStrand(keepAlive, headOnly));
+}
+
+Reply Connection::replyOnStrand(bool keepAlive, bool headOnly) {
+  return [self = shared_from_this(), keepAlive, headOnly](HttpResponse response) {
     // Most answers come at once, on this connection's strand, and are written straight away; one
     // that waited for its session's earlier event comes from another thread and moves over.
     net::dispatch(self->stream_.get_executor(), [self, keepAlive, headOnly, response = std::move(response)]() mutable {
       self->startWrite(std::move(response), keepAlive, headOnly);
     });
-  });
+  };
 }
 
 void Connection::startWrite(HttpResponse response, bool keepAlive, bool headOnly) {

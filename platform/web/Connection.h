@@ -15,6 +15,7 @@
 #include "platform/web/ClientAddress.h"
 #include "platform/web/Http.h"
 #include "platform/web/Limits.h"
+#include "platform/web/Reply.h"
 
 namespace web {
 
@@ -48,6 +49,8 @@ private:
   void readBody();
   void onRead(boost::beast::error_code ec, std::size_t bytes);
   void onReadError(boost::beast::error_code ec);
+  // Writes the answer on this connection's strand, from whichever thread it comes.
+  Reply replyOnStrand(bool keepAlive, bool headOnly);
   void startWrite(HttpResponse response, bool keepAlive, bool headOnly);
   void onWrite(bool keepAlive, boost::beast::error_code ec, std::size_t bytes);
   void close();

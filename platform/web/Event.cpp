@@ -1,5 +1,7 @@
 #include "platform/web/Event.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 
@@ -34,6 +36,29 @@ std::string LogText(std::string_view text) {
 HttpResponse HtmlPage(std::string page) { return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}}; }
 
 }  // namespace
+
+std::optional<EventNumber> EventNumberOf(std::string_view target) {
+  const size_t query = target.find('?');
+  if (query == std::string_view::npos) return std::nullopt;
+  std::optional<std::string_view> session, seq;
+  for (std::string_view rest = target.substr(query + 1); !rest.empty();) {
+    const std::string_view pair = rest.substr(0, rest.find('&'));
+    rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+    const size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = pair.substr(0, equals), value = pair.substr(equals + 1);
+    if (name != "session" && name != "seq") continue;
+    std::optional<std::string_view>& slot = name == "session" ? session : seq;
+    // A name given twice is ambiguous: which one did the body go with?
+    if (slot) return std::nullopt;
+    slot = value;
+  }
+  if (!session || !seq || session->empty()) return std::nullopt;
+  EventNumber number{std::string(*session), 0};
+  const auto [end, ec] = std::from_chars(seq->data(), seq->data() + seq->size(), number.seq);
+  if (ec != std::errc() || end != seq->data() + seq->size() || number.seq < 1) return std::nullopt;
+  return number;
+}
 
 std::optional<Event> DecodeEvent(std::string_view body) {
   json::error_code ec;
@@ -91,7 +116,8 @@ HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
       control->Fire(event.name);
     }
   } catch (const std::exception& e) {
-    // The handler's work so far still goes to the browser, and the user learns that it failed.
+    // The handler's work so far still goes to the browser, and the user learns that it failed. Only
+    // what the browser's values and the handler throw is caught here; the sequencer catches the rest.
     std::fprintf(stderr, "handler of %s.%s failed: %s\n", LogText(event.control).c_str(), LogText(event.name).c_str(),
                  e.what());
     body["error"] = "The server could not complete this action.";

@@ -27,6 +27,16 @@ struct Event {
   int result = 0;
 };
 
+// An event's session and number, which its request target also carries
+// ("/event?session=<id>&seq=<n>"), so that a request whose body is refused can still be placed.
+struct EventNumber {
+  std::string session;
+  std::uint64_t seq = 0;
+};
+
+// The session and number of a request target; nullopt when either is missing or malformed.
+std::optional<EventNumber> EventNumberOf(std::string_view target);
+
 // The event of a request body; nullopt for anything malformed.
 std::optional<Event> DecodeEvent(std::string_view body);
 

@@ -15,7 +15,11 @@ HttpResponse OutOfOrder() { return HttpResponse::Text(409, "Event out of order")
 
 }  // namespace
 
-// The one catch boundary of an event: the browser gets an error answer and the server goes on.
+// An event's exceptions are caught in two places. RunEvent catches its handler's, so the changes
+// the handler made so far still reach the browser, with a note that it failed. Anything else that
+// throws while the event is decoded into the form or answered is caught here: the browser gets 500,
+// the number counts as answered and the session's later events run. Requests that are not events
+// are caught in Router::Handle.
 HttpResponse EventSequencer::Run(Job& job) {
   try {
     return job();
@@ -37,7 +41,12 @@ void EventSequencer::Submit(std::uint64_t seq, Job job, Reply reply, Clock::time
                seq > last_ + limits::kMaxParkedEvents + 1) {
       answers.emplace_back(std::move(reply), OutOfOrder());
     } else if (seq != last_ + 1) {
-      parked_.emplace(seq, Parked{std::move(job), std::move(reply), now});
+      if (closedWith_) {
+        answers.emplace_back(std::move(reply), *closedWith_);
+      } else {
+        reply.SetFallback(SessionGone());
+        parked_.emplace(seq, Parked{std::move(job), std::move(reply), now});
+      }
     } else {
       answers.emplace_back(std::move(reply), Run(job));
       last_ = seq;
@@ -68,6 +77,17 @@ void EventSequencer::ExpireParked(Clock::time_point now) {
     }
   }
   for (auto& reply : expired) reply(OutOfOrder());
+}
+
+void EventSequencer::Close(const HttpResponse& answer) {
+  std::vector<Reply> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    closedWith_ = answer;
+    for (auto& [seq, parked] : parked_) waiting.push_back(std::move(parked.reply));
+    parked_.clear();
+  }
+  for (auto& reply : waiting) reply(answer);
 }
 
 }  // namespace web

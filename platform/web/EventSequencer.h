@@ -4,12 +4,15 @@
 // predecessor waits, without holding a thread; a retried event gets the answer already given.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/web/Http.h"
+#include "platform/web/Reply.h"
 
 namespace web {
 
@@ -17,15 +20,26 @@ class EventSequencer {
 public:
   using Clock = std::chrono::steady_clock;
   using Job = std::function<HttpResponse()>;
-  using Reply = std::function<void(HttpResponse)>;
+  using Reply = web::Reply;
 
   // Runs the job when seq is the next number, and then every waiting job that follows. The number
   // answered last gets that answer again without running; an older one, one waiting already, or
-  // one beyond the waiting limit gets 409. Reply is called exactly once, outside the lock.
+  // one beyond the waiting limit gets 409. Replies are called outside the lock. A waiting event
+  // whose sequencer goes away unanswered gets 410.
   void Submit(std::uint64_t seq, Job job, Reply reply, Clock::time_point now = Clock::now());
 
   // Answers 409 to the events that waited longer than the limit for their predecessor.
   void ExpireParked(Clock::time_point now);
+
+  // Answers every waiting event with answer at once, and from now on every event that would wait;
+  // the next event in order still runs.
+  void Close(const HttpResponse& answer);
+
+  // How many events wait for their predecessor.
+  std::size_t Waiting() const {
+    std::lock_guard lock(mutex_);
+    return parked_.size();
+  }
 
   // Runs f while no event of the session runs.
   template <class F>
@@ -42,10 +56,11 @@ private:
   };
   HttpResponse Run(Job& job);
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::uint64_t last_ = 0;
   HttpResponse lastResponse_;
   std::map<std::uint64_t, Parked> parked_;
+  std::optional<HttpResponse> closedWith_;
 };
 
 }  // namespace web

@@ -91,6 +91,8 @@ void HttpServer::Stop() {
       acceptPause_.cancel();
     });
     for (const auto& connection : connections_.Close()) connection->Stop();
+    // Events waiting for a predecessor are answered now: they would hold the drain to its end.
+    sessions_.Stop();
     connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
   }
   accepting_.stop();

@@ -18,14 +18,14 @@ namespace json = boost::json;
 
 namespace {
 
-// The answer for an id the server does not know (never was, or ended for idleness): the page
-// offers a reload.
-HttpResponse UnknownSession() { return HttpResponse::Text(410, "Session expired"); }
-
 HttpResponse MethodNotAllowed(const char* allowed) {
   HttpResponse response = HttpResponse::Text(405, "Method not allowed");
   response.headers.emplace_back("Allow", allowed);
   return response;
+}
+
+bool Matches(const Event& event, const EventNumber& number) {
+  return event.session == number.session && event.seq == number.seq;
 }
 
 std::string ServerTiming(std::chrono::steady_clock::duration spent) {
@@ -41,8 +41,9 @@ Router::Router(SessionManager& sessions, StaticFiles files, PageSettings page)
     : sessions_(sessions), files_(std::move(files)), page_(std::move(page)) {}
 
 void Router::Handle(const HttpRequest& request, Reply reply) {
-  // An event's own failures are answered by its sequencer; this catches the rest (a page that
-  // cannot be made), so no request takes a server thread down.
+  // An event's own failures are answered inside its sequencer; this catches the rest (a page that
+  // cannot be made), so no request takes a server thread down. A reply that a throw skipped past
+  // still answers by itself when it goes.
   try {
     Route(request, reply);
   } catch (const std::exception& e) {
@@ -56,7 +57,7 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
   path = path.substr(0, path.find('?'));
   if (path == "/event") {
     if (request.method != "POST") return reply(MethodNotAllowed("POST"));
-    return PostEvent(request, std::exchange(reply, nullptr));
+    return PostEvent(request, std::move(reply));
   }
   // HEAD is answered as GET; the connection leaves the body out.
   if (request.method != "GET" && request.method != "HEAD") return reply(MethodNotAllowed("GET, HEAD"));
@@ -87,11 +88,25 @@ HttpResponse Router::NewPage(const ClientAddress& client) {
   return HttpResponse{200, "text/html; charset=utf-8", RenderPage(page_, title, std::move(boot)), {}};
 }
 
+void Router::Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply) {
+  const std::string_view target = request.target;
+  const auto number = request.method == "POST" && target.substr(0, target.find('?')) == "/event"
+                          ? EventNumberOf(target)
+                          : std::nullopt;
+  const auto session = number ? sessions_.Find(number->session) : nullptr;
+  if (!session) return reply(std::move(refusal));
+  session->Touch();
+  session->Sequencer().Submit(number->seq, [refusal = std::move(refusal)] { return refusal; }, std::move(reply));
+}
+
 void Router::PostEvent(const HttpRequest& request, Reply reply) {
   auto event = DecodeEvent(request.body);
-  if (!event) return reply(HttpResponse::Text(400, "Malformed event"));
+  // The number in the target is the one the event takes; a body that says otherwise is malformed.
+  const auto number = EventNumberOf(request.target);
+  if (!event || (number && !Matches(*event, *number)))
+    return Refuse(request, HttpResponse::Text(400, "Malformed event"), std::move(reply));
   auto session = sessions_.Find(event->session);
-  if (!session) return reply(UnknownSession());
+  if (!session) return reply(SessionGone());
   session->Touch();
   const std::uint64_t seq = event->seq;
   // A plain pointer: a job runs only inside Submit on this session, whose caller holds it; a

@@ -4,11 +4,11 @@
 // /runtime/ the browser runtime. No sockets here: the connection hands requests in and writes the
 // answer it is given, possibly later and from another thread.
 
-#include <functional>
 #include <string_view>
 
 #include "platform/web/Http.h"
 #include "platform/web/PageRenderer.h"
+#include "platform/web/Reply.h"
 #include "platform/web/StaticFiles.h"
 
 namespace web {
@@ -17,15 +17,19 @@ class SessionManager;
 
 class Router {
 public:
-  using Reply = std::function<void(HttpResponse)>;
+  using Reply = web::Reply;
 
   Router(SessionManager& sessions, StaticFiles files, PageSettings page);
 
-  // Calls reply exactly once.
+  // Every request is answered exactly once: reply answers by itself if it is dropped.
   void Handle(const HttpRequest& request, Reply reply);
+  // A request refused before its body could be used (malformed, too large) gets refusal. An event
+  // whose session and number its target names still takes its place in that session's order,
+  // answered with the refusal, so the events after it run. request.body is not read.
+  void Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply);
 
 private:
-  // Calls reply once, unless it throws before; PostEvent takes reply over.
+  // Answers through reply, unless it throws before; PostEvent takes reply over.
   void Route(const HttpRequest& request, Reply& reply);
   HttpResponse NewPage(const ClientAddress& client);
   void PostEvent(const HttpRequest& request, Reply reply);

@@ -1,5 +1,6 @@
 #include "platform/web/SessionManager.h"
 
+#include <malloc.h>
 #include <sys/random.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/web/Limits.h"
+#include "platform/web/Reply.h"
 #include "platform/web/Session.h"
 
 namespace web {
@@ -69,9 +71,14 @@ std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& clie
     release(client);
     throw;
   }
-  std::lock_guard lock(mutex_);
-  --reserved_;
-  sessions_.emplace(session->Id(), Entry{session, client});
+  bool stopping = false;
+  {
+    std::lock_guard lock(mutex_);
+    --reserved_;
+    sessions_.emplace(session->Id(), Entry{session, client});
+    stopping = stopping_;
+  }
+  if (stopping) session->Sequencer().Close(ServerStopping());
   return session;
 }
 
@@ -92,13 +99,14 @@ std::size_t SessionManager::CountOf(const ClientAddress& client) const {
   return it == perClient_.end() ? 0 : it->second;
 }
 
-void SessionManager::ReapIdle(Clock::time_point now) {
+std::size_t SessionManager::ReapIdle(Clock::time_point now) {
   // The table is walked a slice of buckets at a time, so the lock is never held for long: a
   // request that looks up its session waits for one slice at most. A session that a rehash moves
   // past the walk is reaped next time.
   constexpr std::size_t kBucketsPerSlice = 512;
   std::vector<std::shared_ptr<TUniGUISession>> idle, live;
   std::vector<std::string> ending;
+  std::size_t reaped = 0;
   for (std::size_t first = 0;; first += kBucketsPerSlice) {
     {
       std::lock_guard lock(mutex_);
@@ -125,11 +133,31 @@ void SessionManager::ReapIdle(Clock::time_point now) {
     ending.clear();
     // Outside the table lock: a session's lock waits for its running event. The sessions are freed
     // here, on the caller's thread, which serves no request.
-    for (auto& session : idle) session->Sequencer().Locked([&] { session->End(); });
+    for (auto& session : idle) {
+      session->Sequencer().Close(SessionGone());
+      session->Sequencer().Locked([&] { session->End(); });
+    }
+    reaped += idle.size();
     idle.clear();
     for (auto& session : live) session->Sequencer().ExpireParked(now);
     live.clear();
   }
+  // The heap keeps what the sessions freed, for the next ones; after a wave of pages has gone that
+  // would hold the high-water mark for good.
+  if (reaped > 0) malloc_trim(0);
+  return reaped;
+}
+
+void SessionManager::Stop() {
+  std::vector<std::shared_ptr<TUniGUISession>> open;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    open.reserve(sessions_.size());
+    for (const auto& [id, entry] : sessions_) open.push_back(entry.session);
+  }
+  const HttpResponse stopping = ServerStopping();
+  for (const auto& session : open) session->Sequencer().Close(stopping);
 }
 
 void SessionManager::EndAll() {
@@ -139,7 +167,10 @@ void SessionManager::EndAll() {
     ending.swap(sessions_);
     perClient_.clear();
   }
-  for (auto& [id, entry] : ending) entry.session->Sequencer().Locked([&] { entry.session->End(); });
+  for (auto& [id, entry] : ending) {
+    entry.session->Sequencer().Close(ServerStopping());
+    entry.session->Sequencer().Locked([&] { entry.session->End(); });
+  }
 }
 
 }  // namespace web

@@ -37,10 +37,15 @@ public:
   std::size_t CountOf(const ClientAddress& client) const;
   const ServerLimits& Limits() const { return limits_; }
 
-  // Removes the sessions not heard from within the idle time (their forms and modules freed), and
-  // those ended long enough ago; answers the events that waited too long for their predecessor.
-  void ReapIdle(Clock::time_point now = Clock::now());
-  // Ends every session; the server no longer serves requests.
+  // Removes the sessions not heard from within the idle time (their forms and modules freed, their
+  // waiting events answered 410), and those ended long enough ago; answers the events that waited
+  // too long for their predecessor. A pass that removed sessions gives free memory back to the
+  // system. Returns how many sessions it removed.
+  std::size_t ReapIdle(Clock::time_point now = Clock::now());
+  // The server stops: every event waiting for its predecessor, now or later, is answered 503 at
+  // once, in every session, those made later too. Events in order still run.
+  void Stop();
+  // Ends every session (their waiting events answered 503); the server no longer serves requests.
   void EndAll();
 
 private:
@@ -66,6 +71,7 @@ private:
   // Sessions by client, those being made included; reserved_ counts the ones being made.
   std::unordered_map<ClientAddress, std::size_t, ClientAddressHash> perClient_;
   std::size_t reserved_ = 0;
+  bool stopping_ = false;
 };
 
 }  // namespace web

@@ -105,7 +105,7 @@ test('icons, hints, upper case and tab order', async () => {
 test('a failed request shows the connection texts while it is retried', async () => {
   const page = await browser.newPage(server);
   let failures = 0;
-  await page.route('**/event', (route) => (failures++ < 2 ? route.abort('connectionreset') : route.continue()));
+  await page.route('**/event?*', (route) => (failures++ < 2 ? route.abort('connectionreset') : route.continue()));
   const banner = page.locator('[role="alert"].t-connection');
   await banner.waitFor({ timeout: 8000 });
   assert.match(await banner.innerText(), /Connection Error\s+Retrying\.\.\./);
@@ -117,15 +117,17 @@ test('a failed request shows the connection texts while it is retried', async ()
 
 test('an unknown session gets a short answer and the page offers a reload', async () => {
   const page = await browser.newPage(server);
-  await page.route('**/event', (route) => {
+  await page.route('**/event?*', (route) => {
     const body = JSON.parse(route.request().postData());
     body.session = '0'.repeat(32);
-    route.continue({ postData: JSON.stringify(body) });
+    const url = new URL(route.request().url());
+    url.searchParams.set('session', body.session);
+    route.continue({ url: url.href, postData: JSON.stringify(body) });
   });
   const dialog = page.getByRole('alertdialog');
   await dialog.waitFor({ timeout: 8000 });
   assert.match(await dialog.innerText(), /session has ended/);
-  await page.unroute('**/event');
+  await page.unroute('**/event?*');
   await dialog.getByRole('button', { name: 'Reload' }).click();
   await page.waitForFunction(() => document.documentElement.dataset.ready === '1');
   assert.equal(await page.title(), 'Tessaly Video Conference');

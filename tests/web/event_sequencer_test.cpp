@@ -49,8 +49,8 @@ TEST(EventSequencer, ARetriedEventGetsTheSameAnswerWithoutRunningAgain) {
 }
 
 TEST(EventSequencer, RefusesOldDuplicateAndFarAheadEventsWithoutRunningThem) {
+  Recorder r;  // outlives the sequencer, which answers the event still waiting when it goes
   EventSequencer sequencer;
-  Recorder r;
   sequencer.Submit(1, r.Job(1), r.Reply(1));
   sequencer.Submit(2, r.Job(2), r.Reply(2));
   sequencer.Submit(1, r.Job(1), r.Reply(1));  // older than the last answer
@@ -115,6 +115,48 @@ TEST(EventSequencer, EventsFromManyThreadsNeverOverlap) {
   EXPECT_EQ(done.load(), kEvents);
   ASSERT_EQ(order.size(), static_cast<size_t>(kEvents));
   for (int i = 0; i < kEvents; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], static_cast<std::uint64_t>(i + 1));
+}
+
+TEST(EventSequencer, AWaitingEventWhoseSessionGoesIsAnswered410) {
+  Recorder r;
+  {
+    EventSequencer sequencer;
+    sequencer.Submit(1, r.Job(1), r.Reply(1));
+    sequencer.Submit(3, r.Job(3), r.Reply(3));  // waits for 2, which never comes
+  }
+  ASSERT_EQ(r.replies.size(), 2u);
+  EXPECT_EQ(r.replies[1].first, 3u);
+  EXPECT_EQ(r.replies[1].second.status, 410);
+  EXPECT_EQ(r.ran, (std::vector<std::string>{"1"}));
+}
+
+TEST(EventSequencer, CloseAnswersTheWaitingAtOnceAndStillRunsTheNextInOrder) {
+  EventSequencer sequencer;
+  Recorder r;
+  sequencer.Submit(1, r.Job(1), r.Reply(1));
+  sequencer.Submit(3, r.Job(3), r.Reply(3));
+  sequencer.Submit(4, r.Job(4), r.Reply(4));
+  sequencer.Close(HttpResponse::Text(503, "stopping"));
+  ASSERT_EQ(r.replies.size(), 3u);
+  for (size_t i = 1; i < 3; ++i) EXPECT_EQ(r.replies[i].second.status, 503) << i;
+  // One that would wait now is answered at once; the next in order runs.
+  sequencer.Submit(5, r.Job(5), r.Reply(5));
+  ASSERT_EQ(r.replies.size(), 4u);
+  EXPECT_EQ(r.replies[3].second.status, 503);
+  sequencer.Submit(2, r.Job(2), r.Reply(2));
+  ASSERT_EQ(r.replies.size(), 5u);
+  EXPECT_EQ(r.replies[4].second.body, "answer 2");
+  EXPECT_EQ(r.ran, (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(EventSequencer, ARefusalTakesItsNumberAndTheEventsAfterItRun) {
+  EventSequencer sequencer;
+  Recorder r;
+  sequencer.Submit(2, r.Job(2), r.Reply(2));  // arrived first, waits for 1
+  sequencer.Submit(1, [] { return HttpResponse::Text(413, "Bad request"); }, r.Reply(1));
+  ASSERT_EQ(r.replies.size(), 2u);
+  EXPECT_EQ(r.replies[0].second.status, 413);
+  EXPECT_EQ(r.replies[1].second.body, "answer 2");
 }
 
 }  // namespace

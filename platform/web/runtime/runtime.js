@@ -409,11 +409,14 @@
     if (busy || ended || queue.length === 0) return;
     busy = true;
     const next = queue.shift();
-    const body = { session: boot.session, seq: ++seq, control: next.control, event: next.event, values: values() };
+    const sent = values();
+    const body = { session: boot.session, seq: ++seq, control: next.control, event: next.event, values: sent };
     if (next.event === 'OnDialog') { body.dialog = next.dialog; body.result = next.result; }
     document.documentElement.dataset.busy = '1';
-    const response = await post(JSON.stringify(body));
-    await answer(response);
+    // The number also travels in the address, so the server can place an event whose body it refuses.
+    const address = '/event?session=' + encodeURIComponent(boot.session) + '&seq=' + body.seq;
+    const response = await post(address, JSON.stringify(body));
+    await answer(response, sent);
     busy = false;
     if (queue.length === 0) delete document.documentElement.dataset.busy;
     pump();
@@ -421,11 +424,11 @@
 
   // Sends until the server answers; a failed attempt shows the connection texts and tries again
   // with the same number, which the server answers only once.
-  async function post(body) {
+  async function post(address, body) {
     let wait = 500;
     for (;;) {
       try {
-        const response = await fetch('/event', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, cache: 'no-store' });
+        const response = await fetch(address, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: body, cache: 'no-store' });
         if (response.status < 502 || response.status > 504) { connection(false); return response; }
       } catch (e) { /* the network failed: try again */ }
       connection(true);
@@ -448,7 +451,11 @@
     document.body.appendChild(banner);
   }
 
-  async function answer(response) {
+  // An answer this page cannot apply: the user is told, and offered a reload. A refusal of one event
+  // leaves the page working (the server counted the event as answered), but the texts it carried
+  // never arrived, so they go again with the next event. A 409 means the page lost its place in the
+  // sequence for good.
+  async function answer(response, sent) {
     const type = response.headers.get('Content-Type') || '';
     if (response.status === 200 && type.startsWith('text/html')) {
       // The session ended: the server's page replaces this one.
@@ -464,8 +471,19 @@
       dialog('Session ended', 'This page\u2019s session has ended.', [{ label: 'Reload', result: 0 }], () => { location.href = '/'; });
       return;
     }
+    if (response.status === 409) {
+      end();
+      dialog('Page out of step', 'This page has lost its place with the server and cannot go on. Reload it to continue.',
+        [{ label: 'Reload', result: 0 }], () => { location.href = '/'; });
+      return;
+    }
     if (response.status !== 200) {
-      if (response.status !== 409) dialog(document.title, 'The server could not handle this request.', [{ label: 'OK', result: 1 }]);
+      for (const name of Object.keys(sent)) {
+        const c = controls.get(name);
+        if (c && c.input && !dirty.has(name)) dirty.set(name, c.input.value);
+      }
+      dialog(document.title, 'The server could not take your last action. Reload the page, or choose OK to go on with this page.',
+        [{ label: 'Reload', result: 0 }, { label: 'OK', result: 1 }], (result) => { if (result === 0) location.href = '/'; });
       return;
     }
     const data = await response.json();

@@ -1,0 +1,178 @@
+// A session's numbered events over real connections: a refused event keeps its place in the order,
+// and no event is left without an answer when its session is reaped or the server stops.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/RoomList.h"
+#include "app/ServerModule.h"
+#include "platform/web/HttpServer.h"
+#include "platform/web/Limits.h"
+#include "platform/web/Router.h"
+#include "platform/web/Session.h"
+#include "platform/web/SessionManager.h"
+#include "tests/web/http_client.h"
+
+namespace json = boost::json;
+
+namespace {
+
+class EventOrderTest : public testing::Test {
+protected:
+  EventOrderTest() {
+    module_.Prepare({});
+    mRoomList = std::make_shared<TRoomList>();
+    sessions_ = std::make_unique<web::SessionManager>(module_.Title, module_.ServerMessages, limits_);
+    router_ = std::make_unique<web::Router>(*sessions_, web::StaticFiles("/nonexistent"), web::PageSettings{});
+    server_ = std::make_unique<web::HttpServer>(*router_, *sessions_, web::ConnectionSettings{"Test", limits_});
+    server_->Listen(0);
+    // One thread: a test that holds it up holds up every connection.
+    server_->Start(1);
+  }
+  ~EventOrderTest() override {
+    server_->Stop();
+    sessions_->EndAll();
+    mRoomList.reset();
+  }
+
+  std::unique_ptr<testhttp::Client> Connect() { return std::make_unique<testhttp::Client>(server_->LocalPort()); }
+
+  static std::string Target(const std::string& session, std::int64_t seq) {
+    return "/event?session=" + session + "&seq=" + std::to_string(seq);
+  }
+  static std::string Tick(const std::string& session, std::int64_t seq) {
+    return json::serialize(json::object{{"session", session}, {"seq", seq}, {"control", "UniTimer1"}, {"event", "OnTimer"},
+                                        {"values", json::object()}});
+  }
+  static std::string Post(const std::string& target, const std::string& body, const std::string& extraHeaders = {}) {
+    return "POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" + extraHeaders +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  }
+
+  web::ServerLimits limits_;
+  TUniServerModule module_;
+  std::unique_ptr<web::SessionManager> sessions_;
+  std::unique_ptr<web::Router> router_;
+  std::unique_ptr<web::HttpServer> server_;
+};
+
+TEST_F(EventOrderTest, ARefusedEventKeepsItsNumberAndTheNextRunsAtOnce) {
+  struct Case {
+    const char* what;
+    std::string (*request)(const std::string& target, const std::string& session);
+    int status;
+  };
+  const Case cases[] = {
+      {"a body over the limit",
+       [](const std::string& target, const std::string&) {
+         return "POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(web::limits::kMaxBodyBytes + 1) + "\r\n\r\n{";
+       },
+       413},
+      {"a chunked body the parser refuses",
+       [](const std::string& target, const std::string&) {
+         return "POST " + target + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n";
+       },
+       400},
+      {"a body that is not JSON", [](const std::string& target, const std::string&) { return Post(target, "{broken"); }, 400},
+      {"a body whose number is not the target's",
+       [](const std::string& target, const std::string& session) { return Post(target, Tick(session, 2)); }, 400},
+      {"a body of another session",
+       [](const std::string& target, const std::string&) { return Post(target, Tick(web::NewSessionId(), 1)); }, 400},
+  };
+  for (const Case& c : cases) {
+    const auto session = sessions_->Create();
+    ASSERT_NE(session, nullptr);
+    const std::string id = session->Id();
+    {
+      auto refused = Connect();
+      EXPECT_EQ(refused->Raw(c.request(Target(id, 1), id)).status, c.status) << c.what;
+    }
+    // The next event is answered now, not after its predecessor's wait runs out.
+    auto next = Connect();
+    const auto answer = next->Raw(Post(Target(id, 2), Tick(id, 2)));
+    EXPECT_EQ(answer.status, 200) << c.what << ": " << answer.body;
+    EXPECT_TRUE(answer.contentType.starts_with("application/json")) << c.what;
+    // A late retry of the refused number is not run: it gets the answer after it.
+    EXPECT_EQ(next->Raw(Post(Target(id, 1), Tick(id, 1))).status, 409) << c.what;
+  }
+}
+
+TEST_F(EventOrderTest, ARetriedRefusedEventGetsItsRefusalAgain) {
+  const auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto client = Connect();
+  EXPECT_EQ(client->Raw(Post(Target(session->Id(), 1), "{broken")).status, 400);
+  EXPECT_EQ(client->Raw(Post(Target(session->Id(), 1), Tick(session->Id(), 1))).status, 400);
+}
+
+// Sends an event ahead of its predecessor and returns once it waits.
+void Park(web::TUniGUISession& session, testhttp::Client& client, const std::string& request) {
+  testhttp::net::write(client.Socket(), testhttp::net::buffer(request));
+  while (session.Sequencer().Waiting() == 0) std::this_thread::yield();
+}
+
+TEST_F(EventOrderTest, AWaitingEventIsAnswered410WhenItsSessionIsReaped) {
+  auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto client = Connect();
+  Park(*session, *client, Post(Target(session->Id(), 2), Tick(session->Id(), 2)));
+  session.reset();
+  sessions_->ReapIdle(std::chrono::steady_clock::now() + limits_.sessionIdle + std::chrono::seconds(1));
+  EXPECT_EQ(sessions_->Count(), 0u);
+  EXPECT_EQ(client->Read().status, 410);
+}
+
+TEST_F(EventOrderTest, StopAnswersAWaitingEvent503AndTellsWhenToComeBack) {
+  auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto client = Connect();
+  Park(*session, *client, Post(Target(session->Id(), 2), Tick(session->Id(), 2)));
+  server_->Stop();
+  // Answered by the stop itself, not left for the sessions' end.
+  ASSERT_GT(client->Socket().available(), 0u);
+  const auto answer = client->Read();
+  EXPECT_EQ(answer.status, 503);
+  EXPECT_EQ(answer.headers["Retry-After"], std::to_string(web::limits::kRetryAfter.count()));
+  EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+}
+
+TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
+  const auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto busy = Connect();
+  auto idle = Connect();
+  EXPECT_EQ(idle->Get("/nothing").status, 404);  // now waiting for its next request
+  std::thread stopping;
+  std::atomic<bool> told{false};  // the stop has reached the sessions
+  session->Sequencer().Locked([&] {
+    // The server's one thread runs this event and waits for the session's lock held here.
+    const auto seen = session->LastSeen();
+    testhttp::net::write(busy->Socket(), testhttp::net::buffer(Post(Target(session->Id(), 1), Tick(session->Id(), 1))));
+    while (session->LastSeen() == seen) std::this_thread::yield();
+    // A request arrives that the server has not looked at yet, and the stop begins.
+    testhttp::net::write(idle->Socket(), testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")));
+    stopping = std::thread([this] { server_->Stop(); });
+    // The stop has told every connection once a session made now is stopping too: an event of it
+    // that would wait is answered at once.
+    while (!told) {
+      const auto probe = sessions_->Create();
+      ASSERT_NE(probe, nullptr);
+      probe->Sequencer().Submit(2, [] { return web::HttpResponse{}; },
+                                [&told](web::HttpResponse response) { told = told || response.status == 503; });
+    }
+  });
+  stopping.join();
+  EXPECT_EQ(busy->Read().status, 200);
+  const auto answer = idle->Read();  // throws, failing the test, when the connection closed unanswered
+  EXPECT_EQ(answer.status, 404);
+  EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+}
+
+}  // namespace
