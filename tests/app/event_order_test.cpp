@@ -17,7 +17,7 @@
 #include "platform/web/Router.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
-#include "tests/web/http_client.h"
+#include "tests/support/HttpClient.h"
 
 namespace json = boost::json;
 

@@ -15,7 +15,7 @@
 #include "platform/web/HttpServer.h"
 #include "platform/web/Router.h"
 #include "platform/web/SessionManager.h"
-#include "tests/web/http_client.h"
+#include "tests/support/HttpClient.h"
 
 namespace {
 
