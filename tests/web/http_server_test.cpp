@@ -24,12 +24,15 @@ namespace {
 using testhttp::Client;
 using testhttp::http::verb;
 
+// Enough for a thousand connections from one address, with every descriptor free.
+constexpr std::size_t kRoomyBudget = 1 << 16;
+
 // A server with no application: pages cannot be made, everything else is served.
 struct TestServer {
-  explicit TestServer(web::ServerLimits limits = {})
+  explicit TestServer(web::ServerLimits limits = {}, std::size_t descriptorBudget = kRoomyBudget)
       : sessions(u"Test", {}, limits),
         router(sessions, web::StaticFiles("/nonexistent"), {}),
-        server(router, sessions, {"Test server", limits}) {
+        server(router, sessions, {"Test server", limits}, descriptorBudget) {
     server.Listen(0);
     server.Start(2);
   }
@@ -93,8 +96,6 @@ TEST_F(HttpServerTest, OversizedOrMalformedRequestsGetA4xxAndNothingElse) {
 TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStallTheServer) {
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
-  files.rlim_cur = files.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &files);
   // Both ends of each connection live in this process.
   const int count = static_cast<int>(std::min<rlim_t>(1000, (files.rlim_cur - 64) / 2));
   ASSERT_GE(count, 400) << "too few file descriptors for this test";
@@ -307,5 +308,149 @@ TEST(HttpServerLimitsTest, StopClosesTheIdleAndRefusesNewConnections) {
   late.connect(testhttp::tcp::endpoint(testhttp::net::ip::make_address("127.0.0.1"), port), ec);
   EXPECT_TRUE(ec);
 }
+
+
+namespace edge {
+
+using testhttp::net::ip::make_address;
+
+// Whether the connection is still open and served: one request on it is answered.
+bool StillServed(testhttp::tcp::socket& socket) {
+  boost::system::error_code ec;
+  const std::string request = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
+  testhttp::net::write(socket, testhttp::net::buffer(request), ec);
+  if (ec) return false;
+  testhttp::beast::flat_buffer buffer;
+  testhttp::http::response<testhttp::http::string_body> response;
+  testhttp::http::read(socket, buffer, response, ec);
+  return !ec && response.result_int() == 404;
+}
+
+// A connection from the given loopback address that has sent nothing.
+testhttp::tcp::socket Silent(testhttp::net::io_context& ioc, std::uint16_t port, const char* source) {
+  testhttp::tcp::socket socket(ioc);
+  socket.open(testhttp::tcp::v4());
+  socket.bind(testhttp::tcp::endpoint(make_address(source), 0));
+  socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), port));
+  return socket;
+}
+
+// Requests that parse but whose end, or whose target host, a proxy in front could read otherwise.
+// Each is followed by a request that must never be answered when the first is refused.
+TEST(HttpServerParsingTest, AmbiguousRequestsAreRefusedAndTheConnectionClosed) {
+  TestServer test;
+  const std::string smuggled = "GET /runtime/runtime.css HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string head;  // request line and fields, without the blank line
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"coding not ending in chunked", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked", "", 400},
+      {"identity coding", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity", "", 400},
+      {"chunked then identity", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity", "0\r\n\r\n", 400},
+      {"chunked on one line, identity on the next",
+       "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity", "0\r\n\r\n", 400},
+      {"an empty coding", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: ", "", 400},
+      {"length, then a coding", "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: identity", "hello", 400},
+      {"length, then chunked", "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked", "0\r\n\r\n", 400},
+      {"chunked, then a length", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 5", "0\r\n\r\n", 400},
+      {"HTTP/1.1 without Host", "GET /nothing HTTP/1.1", "", 400},
+      {"HTTP/1.1 with two Hosts", "GET /nothing HTTP/1.1\r\nHost: x\r\nHost: y", "", 400},
+  };
+  for (const Case& c : cases) {
+    Client client(test.Port());
+    const auto answer = client.Raw(c.head + "\r\n\r\n" + c.body + smuggled);
+    EXPECT_EQ(answer.status, c.status) << c.name;
+    EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close") << c.name;
+    EXPECT_TRUE(ClosedWithoutAnswer(client.Socket(), std::chrono::seconds(10))) << c.name;
+  }
+}
+
+TEST(HttpServerParsingTest, WellFormedRequestsAreServedAndTheConnectionKept) {
+  TestServer test;
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"HTTP/1.0 without Host", "GET /nothing HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"},
+      {"chunked body", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"},
+      {"chunked in capitals", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: CHUNKED\r\n\r\n0\r\n\r\n"},
+      {"a length", "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"},
+      {"an empty Host", "GET /nothing HTTP/1.1\r\nHost:\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    Client client(test.Port());
+    const auto answer = client.Raw(c.request);
+    EXPECT_NE(answer.status, 400) << c.name;
+    EXPECT_EQ(client.Get("/nothing").status, 404) << c.name;
+  }
+}
+
+// A connection that never speaks is closed after the first-byte wait; one that has been answered
+// waits for its next request as long as the keep-alive wait allows.
+TEST(HttpServerLimitsTest, ASilentNewConnectionIsClosedAndAKeptAliveOneIsNot) {
+  web::ServerLimits limits;
+  limits.firstByteTimeout = std::chrono::milliseconds(200);
+  TestServer test(limits);
+  Client kept(test.Port());
+  EXPECT_EQ(kept.Get("/nothing").status, 404);
+  testhttp::net::io_context ioc;
+  auto silent = Silent(ioc, test.Port(), "127.0.0.1");
+  EXPECT_TRUE(ClosedWithoutAnswer(silent, std::chrono::seconds(10)));
+  // Idle for longer than the first-byte wait by now.
+  EXPECT_EQ(kept.Get("/nothing").status, 404);
+}
+
+// Descriptors run short: the oldest idle connections (a kept-alive one, silent new ones) are closed
+// to make room, the newest idle ones and one in the middle of its request are not, and a visitor
+// from another address is served.
+TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRoom) {
+  web::ServerLimits limits;
+  // Only the pressure may close a connection here.
+  limits.firstByteTimeout = std::chrono::minutes(10);
+  limits.headerTimeout = std::chrono::minutes(10);
+  const auto open = static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+  // The server, this test's ends of the connections and the server's share one process.
+  TestServer test(limits, open + 100);
+  testhttp::net::io_context ioc;
+  const auto port = test.Port();
+  const auto accepted = [&](std::size_t count) {
+    while (test.server.Connections().Count() < count) std::this_thread::yield();
+  };
+
+  auto reading = Silent(ioc, port, "127.0.0.6");
+  testhttp::net::write(reading, testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\n")));
+  Client kept(port, "127.0.0.7");
+  ASSERT_EQ(kept.Get("/nothing").status, 404);
+  accepted(2);
+
+  const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  std::vector<testhttp::tcp::socket> silent;
+  while (test.server.ClosedForDescriptors() == 0) {
+    ASSERT_LT(silent.size(), 200u) << "the server never ran short of descriptors";
+    silent.push_back(Silent(ioc, port, sources[silent.size() % 4]));
+    // One at a time, so that their order of age is the order made here.
+    accepted(2 + silent.size() - test.server.ClosedForDescriptors());
+  }
+  ASSERT_GE(silent.size(), 10u);
+
+  Client visitor(port, "127.0.0.9");
+  EXPECT_EQ(visitor.Get("/nothing").status, 404);
+
+  EXPECT_TRUE(ClosedWithoutAnswer(kept.Socket(), std::chrono::seconds(10)));
+  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(10)));
+  EXPECT_TRUE(StillServed(silent.back()));
+  // The request begun before the pressure is answered.
+  testhttp::net::write(reading, testhttp::net::buffer(std::string("Host: x\r\n\r\n")));
+  testhttp::beast::flat_buffer buffer;
+  testhttp::http::response<testhttp::http::string_body> response;
+  testhttp::http::read(reading, buffer, response);
+  EXPECT_EQ(response.result_int(), 404u);
+}
+
+}  // namespace edge
 
 }  // namespace
