@@ -417,15 +417,19 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
   TestServer test(limits, open + 100);
   testhttp::net::io_context ioc;
   const auto port = test.Port();
-  const auto accepted = [&](std::size_t count) {
-    while (test.server.Connections().Count() < count) std::this_thread::yield();
+  // Until the server has taken (or refused) that many connections; one closed for room may still
+  // be counted as open, which only ends the wait sooner.
+  const auto taken = [&](std::size_t count) {
+    const auto& server = test.server;
+    while (server.Connections().Count() + server.ClosedForDescriptors() + server.RefusedConnections() < count)
+      std::this_thread::yield();
   };
 
   auto reading = Silent(ioc, port, "127.0.0.6");
   testhttp::net::write(reading, testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\n")));
   Client kept(port, "127.0.0.7");
   ASSERT_EQ(kept.Get("/nothing").status, 404);
-  accepted(2);
+  taken(2);
 
   const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   std::vector<testhttp::tcp::socket> silent;
@@ -433,7 +437,7 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
     ASSERT_LT(silent.size(), 200u) << "the server never ran short of descriptors";
     silent.push_back(Silent(ioc, port, sources[silent.size() % 4]));
     // One at a time, so that their order of age is the order made here.
-    accepted(2 + silent.size() - test.server.ClosedForDescriptors());
+    taken(2 + silent.size());
   }
   ASSERT_GE(silent.size(), 10u);
 
