@@ -8,7 +8,8 @@
 
 namespace web {
 
-// Holds the stop signals for TApplication::Run, raises the open-file limit and tunes the allocator.
+// Holds the stop signals for TApplication::Run, raises the open-file limit to its hard limit and
+// has large blocks mapped on their own.
 void SetUpProcess();
 
 // The signals that stop the server (SIGINT, SIGTERM).
