@@ -20,10 +20,8 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// After idle connections were closed to make room, the next accept waits this long: their
-// descriptors are given back on their own threads.
-constexpr auto kRoomMadePause = std::chrono::milliseconds(5);
-// After a failed accept that no closing could help, the next waits this long.
+// After a failed accept the next waits this long; the idle connections closed meanwhile give their
+// descriptors back on their own threads.
 constexpr auto kFailedAcceptPause = std::chrono::milliseconds(100);
 
 bool OutOfDescriptors(const boost::system::error_code& ec) {
@@ -148,8 +146,8 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   // The failure lasts while its cause does (the process is out of file descriptors and the
   // connection waits in the backlog): trying again at once would spin a thread. Out of
   // descriptors, the oldest idle connections give theirs to the visitors waiting in the backlog.
-  const bool roomMade = OutOfDescriptors(ec) && closeIdle(descriptorReserve_) > 0;
-  acceptPause_.expires_after(roomMade ? kRoomMadePause : kFailedAcceptPause);
+  if (OutOfDescriptors(ec)) closeIdle(descriptorReserve_);
+  acceptPause_.expires_after(kFailedAcceptPause);
   acceptPause_.async_wait([this](boost::system::error_code wait) {
     if (!wait && acceptor_.is_open()) startAccept();
   });

@@ -433,7 +433,8 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
 
   const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   std::vector<testhttp::tcp::socket> silent;
-  while (test.server.ClosedForDescriptors() == 0) {
+  // Until the two oldest idle ones are closed, when the server keeps its reserve as this goes on.
+  while (test.server.ClosedForDescriptors() < 2) {
     ASSERT_LT(silent.size(), 200u) << "the server never ran short of descriptors";
     silent.push_back(Silent(ioc, port, sources[silent.size() % 4]));
     // One at a time, so that their order of age is the order made here.
