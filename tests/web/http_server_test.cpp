@@ -417,19 +417,23 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
   TestServer test(limits, open + 100);
   testhttp::net::io_context ioc;
   const auto port = test.Port();
-  // Until the server has taken (or refused) that many connections; one closed for room may still
-  // be counted as open, which only ends the wait sooner.
-  const auto taken = [&](std::size_t count) {
+  // Until that many connections are idle on the server's side, counting those it closed for room
+  // and those it refused: the order in which they turned idle is then the order made here.
+  const auto idle = [&](std::size_t count) {
     const auto& server = test.server;
-    while (server.Connections().Count() + server.ClosedForDescriptors() + server.RefusedConnections() < count)
+    while (server.Connections().OldestIdle(SIZE_MAX).size() + server.ClosedForDescriptors() +
+               server.RefusedConnections() < count)
       std::this_thread::yield();
   };
 
   auto reading = Silent(ioc, port, "127.0.0.6");
+  idle(1);
   testhttp::net::write(reading, testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\n")));
+  // Its first bytes are in: it is reading a request, not idle.
+  while (!test.server.Connections().OldestIdle(1).empty()) std::this_thread::yield();
   Client kept(port, "127.0.0.7");
   ASSERT_EQ(kept.Get("/nothing").status, 404);
-  taken(2);
+  idle(1);
 
   const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   std::vector<testhttp::tcp::socket> silent;
@@ -437,8 +441,7 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
   while (test.server.ClosedForDescriptors() < 2) {
     ASSERT_LT(silent.size(), 200u) << "the server never ran short of descriptors";
     silent.push_back(Silent(ioc, port, sources[silent.size() % 4]));
-    // One at a time, so that their order of age is the order made here.
-    taken(2 + silent.size());
+    idle(1 + silent.size());
   }
   ASSERT_GE(silent.size(), 10u);
 
