@@ -121,7 +121,8 @@ void Connection::readHeader() {
 void Connection::onHeader(beast::error_code ec, std::size_t) {
   if (ec) return onReadError(ec);
   if (IsAmbiguous(parser_->get())) {
-    // Where its body ends is unknown, so nothing after it on the connection can be read.
+    // Where it ends, or whom it is for, is read otherwise by others: nothing after it on the
+    // connection can be trusted to start a request.
     phase_ = Phase::Answering;
     return startWrite(HttpResponse::Text(400, "Bad request"), false, false);
   }
