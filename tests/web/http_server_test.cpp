@@ -459,6 +459,59 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
   EXPECT_EQ(response.result_int(), 404u);
 }
 
+// With every descriptor in use, accepts fail while visitors wait in the backlog: the idle
+// connections that hold the descriptors are closed, oldest first, and a visitor is served.
+TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
+#ifdef __SANITIZE_ADDRESS__
+  // As above: the sanitizers' runtime reports false errors with no descriptor left.
+  GTEST_SKIP() << "needs a process whose runtime does not use file descriptors";
+#endif
+  web::ServerLimits limits;
+  limits.firstByteTimeout = std::chrono::minutes(10);
+  // The budget is left roomy, so only a failed accept tells the server that descriptors ran out.
+  TestServer test(limits);
+  testhttp::net::io_context ioc;
+  // The visitor's descriptor is taken while there are some.
+  testhttp::tcp::socket visitor(ioc);
+  visitor.open(testhttp::tcp::v4());
+  visitor.bind(testhttp::tcp::endpoint(make_address("127.0.0.9"), 0));
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(open + 24);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  std::vector<testhttp::tcp::socket> silent;
+  for (int i = 0; i < 64; ++i) {
+    testhttp::tcp::socket socket(ioc);
+    boost::system::error_code ec;
+    socket.open(testhttp::tcp::v4(), ec);
+    if (!ec) socket.bind(testhttp::tcp::endpoint(make_address(sources[i % 4]), 0), ec);
+    if (!ec) socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
+    if (ec) break;
+    silent.push_back(std::move(socket));
+  }
+  // Waits behind the silent ones in the backlog.
+  boost::system::error_code ec;
+  visitor.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
+  const std::string request = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
+  if (!ec) testhttp::net::write(visitor, testhttp::net::buffer(request), ec);
+  pollfd answer{visitor.native_handle(), POLLIN, 0};
+  const bool answered = !ec && ::poll(&answer, 1, 30000) == 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(answered);
+  testhttp::beast::flat_buffer buffer;
+  testhttp::http::response<testhttp::http::string_body> response;
+  testhttp::http::read(visitor, buffer, response);
+  EXPECT_EQ(response.result_int(), 404u);
+  EXPECT_GT(test.server.FailedAccepts(), 0u);
+  EXPECT_GT(test.server.ClosedForDescriptors(), 0u);
+  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(10)));
+}
+
 }  // namespace edge
 
 }  // namespace
