@@ -1,7 +1,9 @@
 // The real server on a free port, spoken to over TCP.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -335,6 +337,17 @@ testhttp::tcp::socket Silent(testhttp::net::io_context& ioc, std::uint16_t port,
   return socket;
 }
 
+// Whether the condition holds within the time, looked at again and again meanwhile.
+template <class Condition>
+bool WaitFor(std::chrono::seconds within, Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 // Requests that parse but whose end, or whose target host, a proxy in front could read otherwise.
 // Each is followed by a request that must never be answered when the first is refused.
 TEST(HttpServerParsingTest, AmbiguousRequestsAreRefusedAndTheConnectionClosed) {
@@ -484,7 +497,10 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
   const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   std::vector<testhttp::tcp::socket> silent;
-  for (int i = 0; i < 64; ++i) {
+  // Each is taken by the server before the next is made: this process's ends of the connections
+  // must not take every descriptor themselves, or the server would have none to give back.
+  bool taken = true;
+  for (int i = 0; i < 64 && taken; ++i) {
     testhttp::tcp::socket socket(ioc);
     boost::system::error_code ec;
     socket.open(testhttp::tcp::v4(), ec);
@@ -492,15 +508,23 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
     if (!ec) socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
     if (ec) break;
     silent.push_back(std::move(socket));
+    taken = WaitFor(std::chrono::seconds(30), [&] {
+      return test.server.Connections().Count() + test.server.ClosedForDescriptors() >= silent.size();
+    });
   }
-  // Waits behind the silent ones in the backlog.
+  // What is left goes too, so that the visitor's accept finds no descriptor.
+  std::vector<int> fillers;
+  for (int fd; fillers.size() < 64 && (fd = ::open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
+  // Waits in the backlog.
   boost::system::error_code ec;
   visitor.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
   const std::string request = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
   if (!ec) testhttp::net::write(visitor, testhttp::net::buffer(request), ec);
   pollfd answer{visitor.native_handle(), POLLIN, 0};
   const bool answered = !ec && ::poll(&answer, 1, 30000) == 1;
+  for (const int fd : fillers) ::close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(taken);
   ASSERT_FALSE(ec) << ec.message();
   ASSERT_TRUE(answered);
   testhttp::beast::flat_buffer buffer;
