@@ -1,9 +1,9 @@
 #include "platform/web/Application.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
+
+#include "platform/web/ProcessSetup.h"
 
 namespace web {
 
@@ -13,23 +13,12 @@ namespace {
 
 TApplication application;
 
-sigset_t StopSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  return signals;
-}
-
 }  // namespace
 
 TApplication* const Application = &application;
 
 void TApplication::Initialize(int argc, char** argv) {
   arguments_.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // Every thread made later inherits the mask, so only Run's sigwait sees these signals.
-  const sigset_t signals = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 void TApplication::Start(std::unique_ptr<TUniGUIServerModule> module) {

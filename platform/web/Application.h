@@ -16,7 +16,7 @@ extern bool ReportMemoryLeaksOnShutdown;
 
 class TApplication {
 public:
-  // Keeps the arguments and holds SIGINT and SIGTERM for Run (before any thread starts).
+  // Keeps the arguments.
   void Initialize(int argc, char** argv);
 
   // Makes the server module of class T, owned by the application, and runs its start-up. A failure
@@ -29,7 +29,8 @@ public:
     return raw;
   }
 
-  // The message loop: returns 0 after SIGINT or SIGTERM and the server's shutdown.
+  // The message loop: returns 0 after SIGINT or SIGTERM (held by SetUpProcess) and the server's
+  // shutdown.
   int Run();
 
 private:

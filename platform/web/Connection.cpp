@@ -25,6 +25,21 @@ int StatusForReadError(beast::error_code ec) {
   return 0;
 }
 
+// A header that a server must refuse even though it parses, as such requests are read differently by
+// the proxies in front of us (the shapes of request smuggling): a transfer coding not ending in
+// chunked, which leaves the body's length unknown; both a transfer coding and a length; and an
+// HTTP/1.1 request without exactly one Host.
+bool IsAmbiguous(const http::request_parser<http::string_body>::value_type& header) {
+  if (header.version() >= 11 && header.count(http::field::host) != 1) return true;
+  if (header.count(http::field::transfer_encoding) == 0) return false;
+  if (header.count(http::field::content_length) != 0) return true;
+  beast::string_view last;
+  const auto [first, end] = header.equal_range(http::field::transfer_encoding);
+  for (auto field = first; field != end; ++field)
+    for (const auto coding : http::token_list(field->value())) last = coding;
+  return !beast::iequals(last, "chunked");
+}
+
 // What the first read of a waiting connection takes at most; a request is usually all of it.
 constexpr std::size_t kFirstRead = 4096;
 
@@ -42,7 +57,7 @@ Connection::Connection(net::ip::tcp::socket&& socket, Router& router, const Conn
 
 Connection::~Connection() { table_.Release(client_, this); }
 
-void Connection::start() {
+void Connection::Start() {
   if (!table_.Track(this, weak_from_this())) stopping_ = true;
   net::dispatch(stream_.get_executor(), beast::bind_front_handler(&Connection::startRead, shared_from_this()));
 }
@@ -58,6 +73,22 @@ void Connection::Stop() {
   });
 }
 
+std::optional<std::chrono::steady_clock::time_point> Connection::IdleSince() const {
+  const auto since = idleSince_.load(std::memory_order_relaxed);
+  if (since == 0) return std::nullopt;
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
+}
+
+bool Connection::CloseIfIdle() {
+  // Taking the mark makes this the one close of the connection; the strand decides, as a request
+  // may have begun meanwhile.
+  if (idleSince_.exchange(0) == 0) return false;
+  net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    if (self->phase_ == Phase::Waiting) self->close();
+  });
+  return true;
+}
+
 void Connection::startRead() {
   if (stopping_) return close();
   phase_ = Phase::Waiting;
@@ -66,15 +97,19 @@ void Connection::startRead() {
   parser_->body_limit(limits::kMaxBodyBytes);
   // A pipelined request is already (partly) in the buffer.
   if (buffer_.size() > 0) return readHeader();
-  // The keep-alive wait: an open page sends its next tick within it.
-  stream_.expires_after(settings_.limits.readTimeout);
+  // The keep-alive wait: an open page sends its next tick within it. A new connection has less.
+  stream_.expires_after(heardFrom_ ? settings_.limits.readTimeout : settings_.limits.firstByteTimeout);
+  // Never 0, the mark of a busy connection, whatever the clock's epoch.
+  idleSince_ = std::max<std::chrono::steady_clock::rep>(1, std::chrono::steady_clock::now().time_since_epoch().count());
   const std::size_t room = std::min(kFirstRead, buffer_.max_size() - buffer_.size());
   stream_.async_read_some(buffer_.prepare(room), beast::bind_front_handler(&Connection::onFirstBytes, shared_from_this()));
 }
 
 void Connection::onFirstBytes(beast::error_code ec, std::size_t bytes) {
+  idleSince_ = 0;
   buffer_.commit(bytes);
   if (ec) return close();
+  heardFrom_ = true;
   readHeader();
 }
 
@@ -88,6 +123,12 @@ void Connection::readHeader() {
 
 void Connection::onHeader(beast::error_code ec, std::size_t) {
   if (ec) return onReadError(ec);
+  if (IsAmbiguous(parser_->get())) {
+    // Where it ends, or whom it is for, is read otherwise by others: nothing after it on the
+    // connection can be trusted to start a request.
+    phase_ = Phase::Answering;
+    return startWrite(HttpResponse::Text(400, "Bad request"), false, false);
+  }
   phase_ = Phase::Body;
   if (parser_->is_done()) return onRead({}, 0);
   // A client that asked may wait for the go-ahead before it sends the body.

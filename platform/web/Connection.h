@@ -5,6 +5,7 @@
 // the connection table until then. The size limits and timeouts of Limits.h apply here.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +35,16 @@ public:
   Connection(boost::asio::ip::tcp::socket&& socket, Router& router, const ConnectionSettings& settings,
              ConnectionTable& table, ClientAddress client);
   ~Connection();
-  void start();
+  void Start();
   // The server stops: a request already read is still answered, then the connection closes; one
   // that is waiting for a request, or still receiving its header, closes now.
   void Stop();
+  // Since when the connection has waited for a request (kept alive, or new and silent); none while
+  // it reads or answers one. Any thread.
+  std::optional<std::chrono::steady_clock::time_point> IdleSince() const;
+  // Descriptors run short: closes the connection if it is still idle; false when it is not (or is
+  // being closed already). Any thread.
+  bool CloseIfIdle();
 
 private:
   enum class Phase { Waiting, Header, Body, Answering };
@@ -65,7 +72,10 @@ private:
   ConnectionTable& table_;
   const ClientAddress client_;
   Phase phase_ = Phase::Waiting;  // used on the connection's strand only
+  bool heardFrom_ = false;        // a byte has come in; used on the strand only
   std::atomic<bool> stopping_{false};
+  // The steady clock's count when the wait for a request began; 0 while not waiting.
+  std::atomic<std::chrono::steady_clock::rep> idleSince_{0};
 };
 
 }  // namespace web

@@ -1,5 +1,9 @@
 #include "platform/web/ConnectionTable.h"
 
+#include <algorithm>
+
+#include "platform/web/Connection.h"
+
 namespace web {
 
 bool ConnectionTable::Reserve(const ClientAddress& client) {
@@ -27,6 +31,25 @@ void ConnectionTable::Release(const ClientAddress& client, Connection* connectio
   live_.erase(connection);
   if (const auto it = perAddress_.find(client); it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
   if (--count_ == 0) emptied_.notify_all();
+}
+
+std::vector<std::shared_ptr<Connection>> ConnectionTable::OldestIdle(std::size_t n) const {
+  using Idle = std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<Connection>>;
+  std::vector<Idle> idle;
+  {
+    std::lock_guard lock(mutex_);
+    // Asked for only when descriptors run short, so a pass over every connection is affordable.
+    for (const auto& [raw, handle] : live_)
+      if (const auto since = raw->IdleSince())
+        if (auto connection = handle.lock()) idle.emplace_back(*since, std::move(connection));
+  }
+  n = std::min(n, idle.size());
+  std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(n), idle.end(),
+                    [](const Idle& a, const Idle& b) { return a.first < b.first; });
+  std::vector<std::shared_ptr<Connection>> oldest;
+  oldest.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) oldest.push_back(std::move(idle[i].second));
+  return oldest;
 }
 
 std::size_t ConnectionTable::Count() const {

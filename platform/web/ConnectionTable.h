@@ -30,6 +30,9 @@ public:
   // Gives the place back; the connection, if tracked, is forgotten.
   void Release(const ClientAddress& client, Connection* connection);
 
+  // Up to n of the idle connections (see Connection::IdleSince), the longest idle first.
+  std::vector<std::shared_ptr<Connection>> OldestIdle(std::size_t n) const;
+
   std::size_t Count() const;
   std::size_t CountOf(const ClientAddress& client) const;
   std::size_t MaxPerAddress() const { return maxPerAddress_; }

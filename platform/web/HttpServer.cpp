@@ -1,8 +1,7 @@
 #include "platform/web/HttpServer.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -19,23 +18,26 @@ namespace web {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-std::size_t RaiseOpenFileLimit() {
-  rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 1024;
-  if (files.rlim_cur < files.rlim_max) {
-    rlimit raised = files;
-    raised.rlim_cur = files.rlim_max;
-    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) files = raised;
-  }
-  return files.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(files.rlim_cur);
+namespace {
+
+// After a failed accept the next waits this long; the idle connections closed meanwhile give their
+// descriptors back on their own threads.
+constexpr auto kFailedAcceptPause = std::chrono::milliseconds(100);
+
+bool OutOfDescriptors(const boost::system::error_code& ec) {
+  return ec.category() == boost::system::system_category() && (ec.value() == EMFILE || ec.value() == ENFILE);
 }
 
-HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings)
+}  // namespace
+
+HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings, std::size_t descriptorBudget)
     : router_(router),
       sessions_(sessions),
       settings_(std::move(settings)),
+      descriptorBudget_(descriptorBudget),
+      descriptorReserve_(std::max<std::size_t>(1, descriptorBudget * limits::kFreeDescriptorsPercent / 100)),
       // One address may hold at most a quarter of the descriptors: the rest stay for everyone else.
-      connections_(std::min(settings_.limits.maxConnectionsPerAddress, RaiseOpenFileLimit() / 4)),
+      connections_(std::min(settings_.limits.maxConnectionsPerAddress, descriptorBudget / 4)),
       accepting_(1),
       acceptor_(net::make_strand(accepting_)),
       acceptPause_(acceptor_.get_executor()),
@@ -123,6 +125,11 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
       ++refusedConnections_;
       return startAccept();
     }
+    // A new descriptor is the lowest one free, so every one below it is in use: when it lies in the
+    // reserve at the top of the budget, the oldest idle connections make room before none is left.
+    const auto inUse = static_cast<std::size_t>(socket.native_handle()) + 1;
+    const std::size_t free = descriptorBudget_ - std::min(inUse, descriptorBudget_);
+    if (free < descriptorReserve_) closeIdle(descriptorReserve_ - free);
     // Answers are small and go at once: no waiting for the peer's acknowledgement (Nagle).
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
@@ -133,17 +140,26 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
       connections_.Release(client, nullptr);
       return startAccept();
     }
-    connection->start();
+    connection->Start();
     return startAccept();
   }
   // The operator hears of the first failure of a stretch, not of every try.
   if (failedAccepts_++ == acceptsAtLastSuccess_) std::fprintf(stderr, "accept failed: %s; trying again\n", ec.message().c_str());
   // The failure lasts while its cause does (the process is out of file descriptors and the
-  // connection waits in the backlog): trying again at once would spin a thread.
-  acceptPause_.expires_after(std::chrono::milliseconds(100));
+  // connection waits in the backlog): trying again at once would spin a thread. Out of
+  // descriptors, the oldest idle connections give theirs to the visitors waiting in the backlog.
+  if (OutOfDescriptors(ec)) closeIdle(descriptorReserve_);
+  acceptPause_.expires_after(kFailedAcceptPause);
   acceptPause_.async_wait([this](boost::system::error_code wait) {
     if (!wait && acceptor_.is_open()) startAccept();
   });
+}
+
+std::size_t HttpServer::closeIdle(std::size_t count) {
+  std::size_t closed = 0;
+  for (const auto& connection : connections_.OldestIdle(count)) closed += connection->CloseIfIdle() ? 1 : 0;
+  closedForDescriptors_ += closed;
+  return closed;
 }
 
 void HttpServer::startReap() {

@@ -24,13 +24,11 @@ namespace web {
 class Router;
 class SessionManager;
 
-// Raises the process's open-file limit to its hard limit; returns the limit then in force.
-std::size_t RaiseOpenFileLimit();
-
 class HttpServer {
 public:
-  // Raises the open-file limit: an open page holds a connection.
-  HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings = {});
+  // descriptorBudget: the descriptors the process may hold (its open-file limit), which the
+  // per-address cap and the closing of idle connections under pressure are measured against.
+  HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings, std::size_t descriptorBudget);
   ~HttpServer();
 
   // Binds and listens; throws boost::system::system_error when the port cannot be used.
@@ -46,17 +44,24 @@ public:
   std::uint64_t FailedAccepts() const { return failedAccepts_; }
   // Connections closed at once because their address held its share.
   std::uint64_t RefusedConnections() const { return refusedConnections_; }
+  // Idle connections closed because descriptors ran short.
+  std::uint64_t ClosedForDescriptors() const { return closedForDescriptors_; }
   const ConnectionTable& Connections() const { return connections_; }
 
 private:
   void startAccept();
   void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
   void startReap();
+  // Closes up to `count` idle connections, the longest idle first; returns how many it closed.
+  std::size_t closeIdle(std::size_t count);
 
   Router& router_;
   SessionManager& sessions_;
   const ConnectionSettings settings_;
-  // Its per-address cap is what the open-file limit allows; it outlives the connections.
+  const std::size_t descriptorBudget_;
+  // Descriptors kept free for new visitors (a share of the budget, at least one).
+  const std::size_t descriptorReserve_;
+  // Its per-address cap is what the descriptor budget allows; it outlives the connections.
   ConnectionTable connections_;
   // The pool's contexts, one per thread, made by Start; they outlive the acceptor, whose pending
   // accept holds a socket of one of them.
@@ -70,6 +75,7 @@ private:
   boost::asio::steady_timer acceptPause_;
   std::atomic<std::uint64_t> failedAccepts_{0};
   std::atomic<std::uint64_t> refusedConnections_{0};
+  std::atomic<std::uint64_t> closedForDescriptors_{0};
   std::uint64_t acceptsAtLastSuccess_ = 0;  // failedAccepts_ at the last accept that worked
   // The reaper's own context and thread.
   boost::asio::io_context housekeeping_;

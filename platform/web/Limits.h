@@ -17,6 +17,9 @@ inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 // holds a descriptor for no more than that) and the body within kReadTimeout. A response must be
 // written within kWriteTimeout.
 inline constexpr auto kReadTimeout = std::chrono::seconds(60);
+// A new connection must send its first byte within this: one that never speaks holds a descriptor
+// no longer than a trickled header block does.
+inline constexpr auto kFirstByteTimeout = std::chrono::seconds(10);
 inline constexpr auto kHeaderTimeout = std::chrono::seconds(10);
 inline constexpr auto kWriteTimeout = std::chrono::seconds(30);
 
@@ -39,8 +42,12 @@ inline constexpr auto kNewRoomsWindow = std::chrono::hours(1);
 inline constexpr std::size_t kMaxSessions = 100000;
 inline constexpr std::size_t kMaxSessionsPerAddress = 2000;
 // Open connections of one client address; one more is closed as soon as it is accepted. The server
-// keeps this at most a quarter of its open-file limit, so one address cannot take the descriptors.
+// keeps this at most a quarter of its descriptor budget, so one address cannot take the descriptors.
 inline constexpr std::size_t kMaxConnectionsPerAddress = 1000;
+// Descriptor pressure: when an accept finds fewer than this share of the budget free (or none),
+// idle connections (waiting between requests, or not yet sent a byte) are closed, oldest first,
+// until this share is free again; a connection reading or answering a request is never closed.
+inline constexpr std::size_t kFreeDescriptorsPercent = 5;
 // What a 503 tells the client to wait before trying again.
 inline constexpr auto kRetryAfter = std::chrono::seconds(60);
 
@@ -62,6 +69,7 @@ struct ServerLimits {
   std::size_t maxConnectionsPerAddress = limits::kMaxConnectionsPerAddress;
   std::chrono::steady_clock::duration readTimeout = limits::kReadTimeout;
   std::chrono::steady_clock::duration headerTimeout = limits::kHeaderTimeout;
+  std::chrono::steady_clock::duration firstByteTimeout = limits::kFirstByteTimeout;
   std::chrono::steady_clock::duration writeTimeout = limits::kWriteTimeout;
   std::chrono::steady_clock::duration stopDrain = limits::kStopDrain;
   std::chrono::steady_clock::duration sessionIdle = limits::kSessionIdle;

@@ -12,6 +12,7 @@
 #include "platform/web/CommandLine.h"
 #include "platform/web/HttpServer.h"
 #include "platform/web/Limits.h"
+#include "platform/web/ProcessSetup.h"
 #include "platform/web/Router.h"
 #include "platform/web/SessionManager.h"
 
@@ -97,7 +98,7 @@ void TUniGUIServerModule::Start() {
       PageSettings{CustomFiles, ConnectionFailureRecovery.ErrorMessage, ConnectionFailureRecovery.RetryMessage});
 
   runtime_->server = std::make_unique<HttpServer>(*runtime_->router, *runtime_->sessions,
-                                                  ConnectionSettings{ServerName(Title), Limits});
+                                                  ConnectionSettings{ServerName(Title), Limits}, OpenFileLimit());
   runtime_->server->Listen(GetTcpPort());
   // A thread per core: the handlers run on these threads too.
   runtime_->server->Start(std::max(2u, std::thread::hardware_concurrency()));

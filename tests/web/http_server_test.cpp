@@ -1,7 +1,9 @@
 // The real server on a free port, spoken to over TCP.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -24,12 +26,15 @@ namespace {
 using testhttp::Client;
 using testhttp::http::verb;
 
+// Enough for a thousand connections from one address, with every descriptor free.
+constexpr std::size_t kRoomyBudget = 1 << 16;
+
 // A server with no application: pages cannot be made, everything else is served.
 struct TestServer {
-  explicit TestServer(web::ServerLimits limits = {})
+  explicit TestServer(web::ServerLimits limits = {}, std::size_t descriptorBudget = kRoomyBudget)
       : sessions(u"Test", {}, limits),
         router(sessions, web::StaticFiles("/nonexistent"), {}),
-        server(router, sessions, {"Test server", limits}) {
+        server(router, sessions, {"Test server", limits}, descriptorBudget) {
     server.Listen(0);
     server.Start(2);
   }
@@ -93,8 +98,6 @@ TEST_F(HttpServerTest, OversizedOrMalformedRequestsGetA4xxAndNothingElse) {
 TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStallTheServer) {
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
-  files.rlim_cur = files.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &files);
   // Both ends of each connection live in this process.
   const int count = static_cast<int>(std::min<rlim_t>(1000, (files.rlim_cur - 64) / 2));
   ASSERT_GE(count, 400) << "too few file descriptors for this test";
@@ -310,5 +313,232 @@ TEST(HttpServerLimitsTest, StopClosesTheIdleAndRefusesNewConnections) {
   late.connect(testhttp::tcp::endpoint(testhttp::net::ip::make_address("127.0.0.1"), port), ec);
   EXPECT_TRUE(ec);
 }
+
+
+namespace edge {
+
+using testhttp::net::ip::make_address;
+
+// Whether the connection is still open and served: one request on it is answered.
+bool StillServed(testhttp::tcp::socket& socket) {
+  boost::system::error_code ec;
+  const std::string request = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
+  testhttp::net::write(socket, testhttp::net::buffer(request), ec);
+  if (ec) return false;
+  testhttp::beast::flat_buffer buffer;
+  testhttp::http::response<testhttp::http::string_body> response;
+  testhttp::http::read(socket, buffer, response, ec);
+  return !ec && response.result_int() == 404;
+}
+
+// A connection from the given loopback address that has sent nothing.
+testhttp::tcp::socket Silent(testhttp::net::io_context& ioc, std::uint16_t port, const char* source) {
+  testhttp::tcp::socket socket(ioc);
+  socket.open(testhttp::tcp::v4());
+  socket.bind(testhttp::tcp::endpoint(make_address(source), 0));
+  socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), port));
+  return socket;
+}
+
+// Whether the condition holds within the time, looked at again and again meanwhile.
+template <class Condition>
+bool WaitFor(std::chrono::seconds within, Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Requests that parse but whose end, or whose target host, a proxy in front could read otherwise.
+// Each is followed by a request that must never be answered when the first is refused.
+TEST(HttpServerParsingTest, AmbiguousRequestsAreRefusedAndTheConnectionClosed) {
+  TestServer test;
+  const std::string smuggled = "GET /runtime/runtime.css HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string head;  // request line and fields, without the blank line
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"coding not ending in chunked", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked", "", 400},
+      {"identity coding", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: identity", "", 400},
+      {"chunked then identity", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity", "0\r\n\r\n", 400},
+      {"chunked on one line, identity on the next",
+       "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity", "0\r\n\r\n", 400},
+      {"an empty coding", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: ", "", 400},
+      {"length, then a coding", "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: identity", "hello", 400},
+      {"length, then chunked", "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked", "0\r\n\r\n", 400},
+      {"chunked, then a length", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 5", "0\r\n\r\n", 400},
+      {"HTTP/1.1 without Host", "GET /nothing HTTP/1.1", "", 400},
+      {"HTTP/1.1 with two Hosts", "GET /nothing HTTP/1.1\r\nHost: x\r\nHost: y", "", 400},
+  };
+  for (const Case& c : cases) {
+    Client client(test.Port());
+    const auto answer = client.Raw(c.head + "\r\n\r\n" + c.body + smuggled);
+    EXPECT_EQ(answer.status, c.status) << c.name;
+    EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close") << c.name;
+    EXPECT_TRUE(ClosedWithoutAnswer(client.Socket(), std::chrono::seconds(10))) << c.name;
+  }
+}
+
+TEST(HttpServerParsingTest, WellFormedRequestsAreServedAndTheConnectionKept) {
+  TestServer test;
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"HTTP/1.0 without Host", "GET /nothing HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"},
+      {"chunked body", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"},
+      {"chunked in capitals", "POST /nothing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: CHUNKED\r\n\r\n0\r\n\r\n"},
+      {"a length", "POST /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"},
+      {"an empty Host", "GET /nothing HTTP/1.1\r\nHost:\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    Client client(test.Port());
+    const auto answer = client.Raw(c.request);
+    EXPECT_NE(answer.status, 400) << c.name;
+    EXPECT_EQ(client.Get("/nothing").status, 404) << c.name;
+  }
+}
+
+// A connection that never speaks is closed after the first-byte wait; one that has been answered
+// waits for its next request as long as the keep-alive wait allows.
+TEST(HttpServerLimitsTest, ASilentNewConnectionIsClosedAndAKeptAliveOneIsNot) {
+  web::ServerLimits limits;
+  limits.firstByteTimeout = std::chrono::milliseconds(200);
+  TestServer test(limits);
+  Client kept(test.Port());
+  EXPECT_EQ(kept.Get("/nothing").status, 404);
+  testhttp::net::io_context ioc;
+  auto silent = Silent(ioc, test.Port(), "127.0.0.1");
+  EXPECT_TRUE(ClosedWithoutAnswer(silent, std::chrono::seconds(10)));
+  // Idle for longer than the first-byte wait by now.
+  EXPECT_EQ(kept.Get("/nothing").status, 404);
+}
+
+// Descriptors run short: the oldest idle connections (a kept-alive one, silent new ones) are closed
+// to make room, the newest idle ones and one in the middle of its request are not, and a visitor
+// from another address is served.
+TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRoom) {
+  web::ServerLimits limits;
+  // Only the pressure may close a connection here.
+  limits.firstByteTimeout = std::chrono::minutes(10);
+  limits.headerTimeout = std::chrono::minutes(10);
+  const auto open = static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+  // The server, this test's ends of the connections and the server's share one process.
+  TestServer test(limits, open + 100);
+  testhttp::net::io_context ioc;
+  const auto port = test.Port();
+  // Until that many connections are idle on the server's side, counting those it closed for room
+  // and those it refused: the order in which they turned idle is then the order made here.
+  const auto idle = [&](std::size_t count) {
+    const auto& server = test.server;
+    while (server.Connections().OldestIdle(SIZE_MAX).size() + server.ClosedForDescriptors() +
+               server.RefusedConnections() < count)
+      std::this_thread::yield();
+  };
+
+  auto reading = Silent(ioc, port, "127.0.0.6");
+  idle(1);
+  testhttp::net::write(reading, testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\n")));
+  // Its first bytes are in: it is reading a request, not idle.
+  while (!test.server.Connections().OldestIdle(1).empty()) std::this_thread::yield();
+  Client kept(port, "127.0.0.7");
+  ASSERT_EQ(kept.Get("/nothing").status, 404);
+  idle(1);
+
+  const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  std::vector<testhttp::tcp::socket> silent;
+  // Until the two oldest idle ones are closed, when the server keeps its reserve as this goes on.
+  while (test.server.ClosedForDescriptors() < 2) {
+    ASSERT_LT(silent.size(), 200u) << "the server never ran short of descriptors";
+    silent.push_back(Silent(ioc, port, sources[silent.size() % 4]));
+    idle(1 + silent.size());
+  }
+  ASSERT_GE(silent.size(), 10u);
+
+  Client visitor(port, "127.0.0.9");
+  EXPECT_EQ(visitor.Get("/nothing").status, 404);
+
+  EXPECT_TRUE(ClosedWithoutAnswer(kept.Socket(), std::chrono::seconds(10)));
+  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(10)));
+  EXPECT_TRUE(StillServed(silent.back()));
+  // The request begun before the pressure is answered.
+  testhttp::net::write(reading, testhttp::net::buffer(std::string("Host: x\r\n\r\n")));
+  testhttp::beast::flat_buffer buffer;
+  testhttp::http::response<testhttp::http::string_body> response;
+  testhttp::http::read(reading, buffer, response);
+  EXPECT_EQ(response.result_int(), 404u);
+}
+
+// With every descriptor in use, accepts fail while visitors wait in the backlog: the idle
+// connections that hold the descriptors are closed, oldest first, and a visitor is served.
+TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
+#ifdef __SANITIZE_ADDRESS__
+  // As above: the sanitizers' runtime reports false errors with no descriptor left.
+  GTEST_SKIP() << "needs a process whose runtime does not use file descriptors";
+#endif
+  web::ServerLimits limits;
+  limits.firstByteTimeout = std::chrono::minutes(10);
+  // The budget is left roomy, so only a failed accept tells the server that descriptors ran out.
+  TestServer test(limits);
+  testhttp::net::io_context ioc;
+  // The visitor's descriptor is taken while there are some.
+  testhttp::tcp::socket visitor(ioc);
+  visitor.open(testhttp::tcp::v4());
+  visitor.bind(testhttp::tcp::endpoint(make_address("127.0.0.9"), 0));
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(open + 24);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+  std::vector<testhttp::tcp::socket> silent;
+  // Each is taken by the server before the next is made: this process's ends of the connections
+  // must not take every descriptor themselves, or the server would have none to give back.
+  bool taken = true;
+  for (int i = 0; i < 64 && taken; ++i) {
+    testhttp::tcp::socket socket(ioc);
+    boost::system::error_code ec;
+    socket.open(testhttp::tcp::v4(), ec);
+    if (!ec) socket.bind(testhttp::tcp::endpoint(make_address(sources[i % 4]), 0), ec);
+    if (!ec) socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
+    if (ec) break;
+    silent.push_back(std::move(socket));
+    taken = WaitFor(std::chrono::seconds(30), [&] {
+      return test.server.Connections().Count() + test.server.ClosedForDescriptors() >= silent.size();
+    });
+  }
+  // What is left goes too, so that the visitor's accept finds no descriptor.
+  std::vector<int> fillers;
+  for (int fd; fillers.size() < 64 && (fd = ::open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
+  // Waits in the backlog.
+  boost::system::error_code ec;
+  visitor.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
+  const std::string request = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
+  if (!ec) testhttp::net::write(visitor, testhttp::net::buffer(request), ec);
+  pollfd answer{visitor.native_handle(), POLLIN, 0};
+  const bool answered = !ec && ::poll(&answer, 1, 30000) == 1;
+  for (const int fd : fillers) ::close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(taken);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(answered);
+  testhttp::beast::flat_buffer buffer;
+  testhttp::http::response<testhttp::http::string_body> response;
+  testhttp::http::read(visitor, buffer, response);
+  EXPECT_EQ(response.result_int(), 404u);
+  EXPECT_GT(test.server.FailedAccepts(), 0u);
+  EXPECT_GT(test.server.ClosedForDescriptors(), 0u);
+  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(10)));
+}
+
+}  // namespace edge
 
 }  // namespace
