@@ -69,7 +69,7 @@ function recordAnswers(page) {
   const answers = [];
   const waiting = [];
   page.on('response', async (response) => {
-    if (!response.url().endsWith('/event')) return;
+    if (new URL(response.url()).pathname !== '/event') return;
     const sent = JSON.parse(response.request().postData() || '{}');
     answers.push({ event: sent.event, text: await response.text() });
     for (const w of waiting.splice(0)) if (w.test(answers)) w.resolve(); else waiting.push(w);
