@@ -15,12 +15,17 @@ constexpr int kMemLevel = 8;             // zlib's default
 // zlib's default level for what is kept (the best gains little more at several times the time).
 int Level(GzipEffort effort) { return effort == GzipEffort::Once ? Z_DEFAULT_COMPRESSION : Z_BEST_SPEED; }
 
+// A text this short gains nothing from compression (a session id, say): it is stored, by a deflater
+// whose small tables cost little to reset.
+constexpr std::size_t kStoredBelow = 128;
+constexpr int kSmallWindowBits = -9, kSmallMemLevel = 1;  // zlib's least
+
 // One deflater per thread and level, reset between pieces: setting one up allocates its window and
 // hash tables, which would cost a small answer more than compressing it.
 class Deflater {
 public:
-  explicit Deflater(int level) {
-    if (deflateInit2(&stream_, level, Z_DEFLATED, kRawDeflate, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+  Deflater(int level, int windowBits, int memLevel) {
+    if (deflateInit2(&stream_, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::bad_alloc();
   }
   ~Deflater() { deflateEnd(&stream_); }
@@ -48,8 +53,11 @@ private:
   z_stream stream_{};
 };
 
-Deflater& ThreadDeflater(GzipEffort effort) {
-  thread_local Deflater once(Level(GzipEffort::Once)), perAnswer(Level(GzipEffort::PerAnswer));
+Deflater& ThreadDeflater(GzipEffort effort, std::size_t size) {
+  thread_local Deflater once(Level(GzipEffort::Once), kRawDeflate, kMemLevel),
+      perAnswer(Level(GzipEffort::PerAnswer), kRawDeflate, kMemLevel),
+      stored(Z_NO_COMPRESSION, kSmallWindowBits, kSmallMemLevel);
+  if (size < kStoredBelow) return stored;
   return effort == GzipEffort::Once ? once : perAnswer;
 }
 
@@ -61,7 +69,7 @@ const std::shared_ptr<const std::string>& Header() {
 
 // The empty final block that ends the member, as zlib writes it.
 const std::shared_ptr<const std::string>& FinalBlock() {
-  static const auto block = std::make_shared<const std::string>(ThreadDeflater(GzipEffort::PerAnswer).Deflate({}, Z_FINISH));
+  static const auto block = std::make_shared<const std::string>(ThreadDeflater(GzipEffort::PerAnswer, 0).Deflate({}, Z_FINISH));
   return block;
 }
 
@@ -79,7 +87,7 @@ std::string Trailer(unsigned long crc, std::size_t length) {
 
 GzipPiece CompressPiece(std::string_view text, GzipEffort effort) {
   GzipPiece piece;
-  piece.deflated = ThreadDeflater(effort).Deflate(text, Z_FULL_FLUSH);
+  piece.deflated = ThreadDeflater(effort, text.size()).Deflate(text, Z_FULL_FLUSH);
   piece.crc32 = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), text.size());
   piece.length = text.size();
   return piece;

@@ -1,6 +1,8 @@
 #include "platform/web/PageRenderer.h"
 
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/rtl/UString.h"
 #include "platform/web/ServerMessages.h"
@@ -25,6 +27,24 @@ void JoinParts(std::string json, const TSharedParts& parts, TRenderedPage& page)
     from = close + 1;
   }
   page.own.back() += std::string_view(json).substr(from);
+}
+
+// A page's own texts are mostly the same for every new page (the head, the form as designed): each
+// text is compressed once and kept while it recurs. The few texts kept are dropped all at once when
+// more come, so texts that never recur cannot fill the memory.
+std::shared_ptr<const GzipPiece> CompressedOwnText(const std::string& text) {
+  constexpr size_t kTextsKept = 32;
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const GzipPiece>> kept;
+  {
+    std::lock_guard lock(mutex);
+    if (const auto it = kept.find(text); it != kept.end()) return it->second;
+  }
+  auto piece = std::make_shared<const GzipPiece>(CompressPiece(text, GzipEffort::PerAnswer));
+  std::lock_guard lock(mutex);
+  if (kept.size() >= kTextsKept) kept.clear();
+  kept.emplace(text, piece);
+  return piece;
 }
 
 }  // namespace
@@ -64,7 +84,7 @@ HttpResponse TRenderedPage::Response(bool gzip) && {
   if (gzip && size > kMinGzipBytes) {
     std::vector<std::shared_ptr<const GzipPiece>> pieces;
     for (size_t i = 0; i < own.size(); ++i) {
-      if (!own[i].empty()) pieces.push_back(std::make_shared<const GzipPiece>(CompressPiece(own[i], GzipEffort::PerAnswer)));
+      if (!own[i].empty()) pieces.push_back(CompressedOwnText(own[i]));
       if (i < shared.size()) pieces.push_back(shared[i]->Gzipped());
     }
     response.headers.emplace_back("Content-Encoding", "gzip");

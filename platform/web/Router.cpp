@@ -105,7 +105,9 @@ HttpResponse Router::NewPage(const HttpRequest& request) {
   TSharedParts shared;
   session->Sequencer().Locked([&] {
     TUniForm* form = session->MainForm();
-    boot["session"] = session->Id();
+    // The id, the one text that differs from page to page, stands apart: the page's other texts
+    // recur and are compressed once.
+    boot["session"] = shared.Placeholder(std::make_shared<const TSharedJson>(json::string(session->Id())));
     boot["form"] = form->Describe(&shared);
     boot["changes"] = CollectChanges(*session);
     title = form->Caption();

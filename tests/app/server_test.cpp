@@ -14,6 +14,8 @@
 #include "app/ServerModule.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
+#include "platform/rtl/UString.h"
+#include "tests/web/Inflate.h"
 #include "tests/web/http_client.h"
 
 namespace fs = std::filesystem;
@@ -202,6 +204,63 @@ TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   char byte;
   idle.client->Socket().read_some(testhttp::net::buffer(&byte, 1), ec);
   EXPECT_EQ(ec, testhttp::net::error::eof);
+}
+
+}  // namespace
+
+namespace {
+
+// A page and its events in gzip for a client that accepts it, with a long list: the page joins the
+// list's shared rendering, a tick that sends the list is compressed, a small answer is not.
+TEST_F(ServerTest, AnswersGoInGzipToAClientThatAcceptsIt) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("ROOM " + std::to_string(i) + " " + std::string(90, static_cast<char>('A' + i % 26)));
+    mRoomList->Add(rtl::Utf8ToUtf16(names.back()));
+  }
+  testhttp::Client client(port_);
+  auto get = [&](const std::string& encoding) {
+    return client.Raw("GET / HTTP/1.1\r\nHost: x\r\n" + encoding + "\r\n");
+  };
+  const auto page = get("Accept-Encoding: gzip\r\n");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers[testhttp::http::field::content_encoding], "gzip");
+  EXPECT_EQ(page.headers[testhttp::http::field::vary], "Accept-Encoding");
+  const std::string html = testgzip::Gunzip(page.body).value_or("");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(html, match, std::regex("\"session\":\"([0-9a-f]{32})\"")));
+  const std::string session = match[1];
+  for (const auto& name : names) EXPECT_NE(html.find("\"" + name + "\""), std::string::npos) << name;
+  const auto plain = get("");
+  EXPECT_EQ(plain.headers[testhttp::http::field::content_encoding], "");
+  EXPECT_NE(plain.body.find("\"" + names.back() + "\""), std::string::npos);
+
+  std::int64_t seq = 0;
+  auto tick = [&](const std::string& encoding) {
+    const std::string body = json::serialize(json::object{{"session", session}, {"seq", ++seq}, {"control", "UniTimer1"}, {"event", "OnTimer"}});
+    return client.Raw("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" + encoding +
+                      "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  };
+  // Rooms made since the page: the tick sends them, in gzip.
+  std::vector<std::string> later;
+  for (int i = 0; i < 40; ++i) {
+    later.push_back("LATER " + std::to_string(i) + " " + std::string(90, static_cast<char>('a' + i % 26)));
+    mRoomList->Add(rtl::Utf8ToUtf16(later.back()));
+  }
+  const auto full = tick("Accept-Encoding: gzip, br\r\n");
+  ASSERT_EQ(full.status, 200);
+  EXPECT_EQ(full.headers[testhttp::http::field::content_encoding], "gzip");
+  EXPECT_EQ(full.headers[testhttp::http::field::vary], "Accept-Encoding");
+  const json::value answer = json::parse(testgzip::Gunzip(full.body).value_or("null"));
+  const json::value* append = Prop(answer, "lsRoomList", "append");
+  ASSERT_NE(append, nullptr) << json::serialize(answer);
+  EXPECT_EQ(append->at("from"), 40);
+  EXPECT_EQ(append->at("items").as_array().size(), later.size());
+  EXPECT_EQ(append->at("items").as_array().back().as_string(), later.back());
+  const auto small = tick("Accept-Encoding: gzip\r\n");
+  EXPECT_EQ(small.status, 200);
+  EXPECT_EQ(small.headers[testhttp::http::field::content_encoding], "");
+  EXPECT_NO_THROW(json::parse(small.body));
 }
 
 }  // namespace

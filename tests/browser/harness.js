@@ -75,16 +75,17 @@ async function startServerOnce(extraArgs) {
 }
 
 // A fresh Chromium profile; requests leave only for this machine. The conference service gets a
-// stand-in page, recorded in `outside`.
-async function startBrowser() {
+// stand-in page, recorded in `outside`. cache: keep the browser's HTTP cache, which intercepting
+// requests turns off; other hosts are then unknown to the browser, and nothing is recorded.
+async function startBrowser({ cache = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: chromiumArgs,
+    args: cache ? [...chromiumArgs, '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost'] : chromiumArgs,
   });
   const outside = [];
-  await context.route('**/*', (route) => {
+  if (!cache) await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
     if (url.hostname === 'localhost' || url.hostname === '127.0.0.1') return route.continue();
     outside.push(url.href);
