@@ -36,7 +36,7 @@ async function startServer(binary, label) {
     child.stderr.on('data', (chunk) => { stderr += chunk; });
     while (!stderr.includes(`Listening on port ${port}`) && child.exitCode === null) await new Promise((r) => setTimeout(r, 50));
     if (child.exitCode === null) {
-      return { label, port, pid: child.pid, url: `http://localhost:${port}/`, stop: () => { child.kill('SIGTERM'); fs.rmSync(dir, { recursive: true, force: true }); } };
+      return { label, port, pid: child.pid, url: `http://127.0.0.1:${port}/`, stop: () => { child.kill('SIGTERM'); fs.rmSync(dir, { recursive: true, force: true }); } };
     }
     if (attempt > 5) throw new Error(`${label} did not start: ${stderr}`);
   }
@@ -116,7 +116,7 @@ async function eventCpu(server, n, makeEvent) {
 const chromiumArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   // Nothing leaves this machine; the HTTP cache stays on (request interception would turn it off).
-  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost'];
+  '--host-resolver-rules=MAP * ~NOTFOUND'];
 
 async function withBrowser(job) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-targets-chromium-'));
@@ -137,9 +137,10 @@ async function firstPaint(server, rooms) {
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
     await page.goto(server.url, { timeout: 300000, waitUntil: 'commit' });
-    await page.waitForFunction((n) => document.documentElement.dataset.ready === '1' &&
-      document.querySelectorAll('[data-name="lsRoomList"] [role="option"]').length === n &&
-      performance.getEntriesByName('first-contentful-paint').length > 0, rooms, { timeout: 300000 });
+    await page.waitForFunction(() => document.documentElement.dataset.ready === '1' &&
+      performance.getEntriesByName('first-contentful-paint').length > 0, null, { timeout: 300000 });
+    const shown = await page.locator('[data-name="lsRoomList"] [role="option"]').count();
+    if (shown !== rooms) throw new Error(`${server.label}: ${shown} rooms shown, not ${rooms}`);
     return page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
   });
 }

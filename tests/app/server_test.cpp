@@ -261,6 +261,21 @@ TEST_F(ServerTest, AnswersGoInGzipToAClientThatAcceptsIt) {
   EXPECT_EQ(small.status, 200);
   EXPECT_EQ(small.headers[testhttp::http::field::content_encoding], "");
   EXPECT_NO_THROW(json::parse(small.body));
+
+  // The QR code's JPEG goes as it is, whatever the client accepts.
+  const std::string create = json::serialize(json::object{{"session", session}, {"seq", ++seq}, {"control", "Create"},
+                                                          {"event", "OnClick"}, {"values", {{"edRoom", "GZIP ROOM"}}}});
+  const auto made = client.Raw("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(create.size()) + "\r\n\r\n" + create);
+  const json::value madeAnswer = json::parse(made.body);
+  const json::value* src = Prop(madeAnswer, "QrCodeImage", "src");
+  ASSERT_NE(src, nullptr) << made.body;
+  const auto jpeg = client.Raw("GET " + std::string(src->as_string()) + " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\n\r\n");
+  EXPECT_EQ(jpeg.status, 200);
+  EXPECT_EQ(jpeg.contentType, "image/jpeg");
+  EXPECT_GT(jpeg.body.size(), 1024u);
+  EXPECT_TRUE(jpeg.body.starts_with("\xFF\xD8"));
+  EXPECT_EQ(jpeg.headers[testhttp::http::field::content_encoding], "");
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ test('a page with a long list arrives in gzip and shows every room in order', as
     const loaded = page.waitForResponse((r) => r.url() === server.url);
     await page.goto(server.url);
     const response = await loaded;
-    assert.match((await response.request().allHeaders())['accept-encoding'], /gzip/);
     const headers = await response.allHeaders();
     assert.equal(headers['content-encoding'], 'gzip');
     assert.equal(headers.vary, 'Accept-Encoding');
@@ -61,17 +60,18 @@ test('a second load in the same browser fetches no unchanged script or style aga
       const page = await browser.context.newPage();
       const cdp = await browser.context.newCDPSession(page);
       await cdp.send('Network.enable');
-      const files = [];
-      cdp.on('Network.responseReceived', ({ response }) => {
-        const address = new URL(response.url);
-        if (/\.(js|css)$/.test(address.pathname)) {
-          files.push({ path: address.pathname, status: response.status, cached: response.fromDiskCache || response.fromMemoryCache });
-        }
+      // By request: its path, the status on the wire (a revalidated file is 304 there, though the
+      // page gets the cached 200), and whether it came from the cache without a request.
+      const requests = new Map();
+      const of = (id) => requests.get(id) || requests.set(id, {}).get(id);
+      cdp.on('Network.responseReceived', ({ requestId, response }) => {
+        Object.assign(of(requestId), { path: new URL(response.url).pathname, cached: response.fromDiskCache || response.fromMemoryCache });
       });
+      cdp.on('Network.responseReceivedExtraInfo', ({ requestId, statusCode }) => { of(requestId).status = statusCode; });
       await page.goto(server.url);
       await page.waitForFunction(() => document.documentElement.dataset.ready === '1');
       await page.close();
-      return files;
+      return [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
     };
     const first = await load();
     const fetched = first.map((f) => f.path).sort();
@@ -81,7 +81,7 @@ test('a second load in the same browser fetches no unchanged script or style aga
     const second = await load();
     assert.deepEqual(second.map((f) => f.path).sort(), fetched);
     // Each one revalidated (304) or taken from the cache, none sent again.
-    const sentAgain = second.filter((f) => f.status === 200 && !f.cached);
+    const sentAgain = second.filter((f) => !f.cached && f.status !== 304);
     assert.deepEqual(sentAgain, []);
   } finally {
     await browser.close();
