@@ -1,10 +1,11 @@
 // The page's targets, two server builds side by side in one run:
-//   node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages]
+//   node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages] [--paint]
 // For each build: bytes and server CPU of a first page (gzip accepted) with no rooms and with
 // 10,000 rooms of 100 characters; server CPU of a tick and of a Create; first paint in Chromium on
 // a 1.6 Mbit/s line (CDP network emulation, a fresh profile each load); and what a second load in
-// the same browser fetches again. Server CPU is read from /proc (the scheduler's run time). Medians of runs
-// taken in turn on the two builds.
+// the same browser fetches again. --paint: the first paint alone, on servers that only took their
+// rooms. Server CPU is read from /proc (the scheduler's run time). Medians of runs taken in turn on
+// the two builds.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -15,7 +16,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const [oldBinary, newBinary, pagesArg] = process.argv.slice(2);
+const paintOnly = process.argv.includes('--paint');
+const [oldBinary, newBinary, pagesArg] = process.argv.slice(2).filter((a) => a !== '--paint');
 if (!oldBinary || !newBinary) {
   console.error('usage: node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages]');
   process.exit(2);
@@ -116,7 +118,7 @@ async function eventCpu(server, n, makeEvent) {
 const chromiumArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   // Nothing leaves this machine; the HTTP cache stays on (request interception would turn it off).
-  '--host-resolver-rules=MAP * ~NOTFOUND'];
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
 
 async function withBrowser(job) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-targets-chromium-'));
@@ -137,8 +139,14 @@ async function firstPaint(server, rooms) {
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
     await page.goto(server.url, { timeout: 300000, waitUntil: 'commit' });
-    await page.waitForFunction(() => document.documentElement.dataset.ready === '1' &&
-      performance.getEntriesByName('first-contentful-paint').length > 0, null, { timeout: 300000 });
+    try {
+      await page.waitForFunction(() => document.documentElement.dataset.ready === '1' &&
+        performance.getEntriesByName('first-contentful-paint').length > 0, null, { timeout: 120000, polling: 250 });
+    } catch (e) {
+      const state = await page.evaluate(() => JSON.stringify({ ready: document.documentElement.dataset.ready,
+        paints: performance.getEntriesByType('paint').map((p) => p.name), html: document.documentElement.outerHTML.slice(0, 300) }));
+      throw new Error(`${server.label}: no first paint: ${state}`);
+    }
     const shown = await page.locator('[data-name="lsRoomList"] [role="option"]').count();
     if (shown !== rooms) throw new Error(`${server.label}: ${shown} rooms shown, not ${rooms}`);
     return page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
@@ -150,19 +158,23 @@ async function secondLoad(server) {
   return withBrowser(async (context) => {
     const first = await context.newPage();
     await first.goto(server.url);
-    await first.waitForFunction(() => document.documentElement.dataset.ready === '1');
+    await first.waitForFunction(() => document.documentElement.dataset.ready === '1', null, { polling: 250 });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Network.enable');
-    const fetched = [];
-    cdp.on('Network.responseReceived', (e) => {
-      const r = e.response;
-      if (/\.(js|css)$/.test(new URL(r.url).pathname) && r.status === 200 && !r.fromDiskCache && !r.fromMemoryCache) fetched.push(new URL(r.url).pathname);
+    // The status on the wire by request: a revalidated file is 304 there, though the page gets the
+    // cached 200.
+    const requests = new Map();
+    const of = (id) => requests.get(id) || requests.set(id, {}).get(id);
+    cdp.on('Network.responseReceived', ({ requestId, response }) => {
+      Object.assign(of(requestId), { path: new URL(response.url).pathname, cached: response.fromDiskCache || response.fromMemoryCache });
     });
-    const statuses = [];
-    cdp.on('Network.responseReceivedExtraInfo', (e) => statuses.push(e.statusCode));
+    cdp.on('Network.responseReceivedExtraInfo', ({ requestId, statusCode }) => { of(requestId).status = statusCode; });
     await page.goto(server.url);
-    await page.waitForFunction(() => document.documentElement.dataset.ready === '1');
+    await page.waitForFunction(() => document.documentElement.dataset.ready === '1', null, { polling: 250 });
+    const files = [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
+    const fetched = files.filter((r) => !r.cached && r.status === 200);
+    const statuses = files.map((r) => r.status);
     return { fetched: fetched.length, revalidated: statuses.filter((s) => s === 304).length };
   });
 }
@@ -182,6 +194,16 @@ async function main() {
       for (let r = 0; r < RUNS; ++r) for (let s = 0; s < 2; ++s) runs[s].push(await step(sides[s]));
       return runs;
     };
+
+    if (paintOnly) {
+      // On servers that have done nothing but take their 10,000 rooms.
+      await both((s) => fill(s, 0, 10000));
+      const paints = await inTurn((s) => firstPaint(s, 10000));
+      const paint0 = paints.map(median);
+      row('first paint, 10,000 rooms, 1.6 Mbit/s (median of 3)', paint0[0], paint0[1], 'ms');
+      row('  after / before (target <= 0.25)', 1, paint0[1] / paint0[0]);
+      return;
+    }
 
     const empty = await inTurn((s) => pageCpu(s, PAGES * 3));
     row('first page, 0 rooms: bytes on the wire', empty[0][0].bytes, empty[1][0].bytes, `B (${empty[0][0].encoding} / ${empty[1][0].encoding})`);
@@ -206,6 +228,7 @@ async function main() {
       }
     });
 
+
     const full = await inTurn((s) => pageCpu(s, PAGES));
     const full0 = full.map((runs) => median(runs.map((r) => r.us)));
     row('first page, 10,000 rooms: bytes on the wire', full[0][0].bytes, full[1][0].bytes, `B (${full[0][0].encoding} / ${full[1][0].encoding})`);
@@ -218,10 +241,6 @@ async function main() {
     row('tick at 10,000 rooms: server CPU (median of 3)', tick0[0], tick0[1], 'us');
     row('  after / before (target <= 1.1)', 1, tick0[1] / tick0[0]);
 
-    const paints = await inTurn((s) => firstPaint(s, 10000));
-    const paint0 = paints.map(median);
-    row('first paint, 10,000 rooms, 1.6 Mbit/s (median of 3)', paint0[0], paint0[1], 'ms');
-    row('  after / before (target <= 0.25)', 1, paint0[1] / paint0[0]);
 
     const second = await both(secondLoad);
     row('second load: scripts and styles fetched whole again', second[0].fetched, second[1].fetched);
