@@ -1,10 +1,10 @@
 // The page's targets, two server builds side by side in one run:
-//   node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages] [--paint]
+//   [RUNS=n] node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages] [--paint | --empty]
 // For each build: bytes and server CPU of a first page (gzip accepted) with no rooms and with
 // 10,000 rooms of 100 characters; server CPU of a tick and of a Create; first paint in Chromium on
 // a 1.6 Mbit/s line (CDP network emulation, a fresh profile each load); and what a second load in
 // the same browser fetches again. --paint: the first paint alone, on servers that only took their
-// rooms. Server CPU is read from /proc (the scheduler's run time). Medians of runs taken in turn on
+// rooms; --empty: the page with no rooms alone. Server CPU is read from /proc (the scheduler's run time). Medians of runs taken in turn on
 // the two builds.
 'use strict';
 
@@ -17,13 +17,14 @@ const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const paintOnly = process.argv.includes('--paint');
-const [oldBinary, newBinary, pagesArg] = process.argv.slice(2).filter((a) => a !== '--paint');
+const emptyOnly = process.argv.includes('--empty');
+const [oldBinary, newBinary, pagesArg] = process.argv.slice(2).filter((a) => !a.startsWith('--'));
 if (!oldBinary || !newBinary) {
   console.error('usage: node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages]');
   process.exit(2);
 }
 const PAGES = Number(pagesArg || 400);
-const RUNS = 3;
+const RUNS = Number(process.env.RUNS || 3);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const roomName = (prefix, i) => `${prefix}${i} `.padEnd(100, 'X');
@@ -208,8 +209,9 @@ async function main() {
     const empty = await inTurn((s) => pageCpu(s, PAGES * 3));
     row('first page, 0 rooms: bytes on the wire', empty[0][0].bytes, empty[1][0].bytes, `B (${empty[0][0].encoding} / ${empty[1][0].encoding})`);
     const empty0 = empty.map((runs) => median(runs.map((r) => r.us)));
-    row('first page, 0 rooms: server CPU (median of 3)', empty0[0], empty0[1], 'us');
+    row(`first page, 0 rooms: server CPU (median of ${RUNS})`, empty0[0], empty0[1], 'us');
     row('  after / before (target <= 1.2)', 1, empty0[1] / empty0[0]);
+    if (emptyOnly) return;
 
     const CREATES = 300;
     await both((s) => fill(s, 0, 10000 - RUNS * (CREATES + 1) - 100));
