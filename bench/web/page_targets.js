@@ -15,6 +15,7 @@ const zlib = require('node:zlib');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { recordScriptsAndStyles } = require('../../tests/browser/harness');
 
 const paintOnly = process.argv.includes('--paint');
 const emptyOnly = process.argv.includes('--empty');
@@ -161,21 +162,11 @@ async function secondLoad(server) {
     await first.goto(server.url);
     await first.waitForFunction(() => document.documentElement.dataset.ready === '1', null, { polling: 250 });
     const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    // The status on the wire by request: a revalidated file is 304 there, though the page gets the
-    // cached 200.
-    const requests = new Map();
-    const of = (id) => requests.get(id) || requests.set(id, {}).get(id);
-    cdp.on('Network.responseReceived', ({ requestId, response }) => {
-      Object.assign(of(requestId), { path: new URL(response.url).pathname, cached: response.fromDiskCache || response.fromMemoryCache });
-    });
-    cdp.on('Network.responseReceivedExtraInfo', ({ requestId, statusCode }) => { of(requestId).status = statusCode; });
+    const files = await recordScriptsAndStyles(context, page);
     await page.goto(server.url);
     await page.waitForFunction(() => document.documentElement.dataset.ready === '1', null, { polling: 250 });
-    const files = [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
-    const fetched = files.filter((r) => !r.cached && r.status === 200);
-    const statuses = files.map((r) => r.status);
+    const fetched = files().filter((r) => !r.cached && r.status === 200);
+    const statuses = files().map((r) => r.status);
     return { fetched: fetched.length, revalidated: statuses.filter((s) => s === 304).length };
   });
 }
@@ -195,14 +186,16 @@ async function main() {
       for (let r = 0; r < RUNS; ++r) for (let s = 0; s < 2; ++s) runs[s].push(await step(sides[s]));
       return runs;
     };
+    const firstPaints = async () => {
+      const paint0 = (await inTurn((s) => firstPaint(s, 10000))).map(median);
+      row(`first paint, 10,000 rooms, 1.6 Mbit/s (median of ${RUNS})`, paint0[0], paint0[1], 'ms');
+      row('  after / before (target <= 0.25)', 1, paint0[1] / paint0[0]);
+    };
 
     if (paintOnly) {
       // On servers that have done nothing but take their 10,000 rooms.
       await both((s) => fill(s, 0, 10000));
-      const paints = await inTurn((s) => firstPaint(s, 10000));
-      const paint0 = paints.map(median);
-      row('first paint, 10,000 rooms, 1.6 Mbit/s (median of 3)', paint0[0], paint0[1], 'ms');
-      row('  after / before (target <= 0.25)', 1, paint0[1] / paint0[0]);
+      await firstPaints();
       return;
     }
 
@@ -231,6 +224,7 @@ async function main() {
     });
 
 
+    await firstPaints();
     const full = await inTurn((s) => pageCpu(s, PAGES));
     const full0 = full.map((runs) => median(runs.map((r) => r.us)));
     row('first page, 10,000 rooms: bytes on the wire', full[0][0].bytes, full[1][0].bytes, `B (${full[0][0].encoding} / ${full[1][0].encoding})`);

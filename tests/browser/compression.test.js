@@ -4,7 +4,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, startBrowser } = require('./harness');
+const { startServer, startBrowser, recordScriptsAndStyles } = require('./harness');
 
 let server;
 
@@ -58,20 +58,11 @@ test('a second load in the same browser fetches no unchanged script or style aga
   try {
     const load = async () => {
       const page = await browser.context.newPage();
-      const cdp = await browser.context.newCDPSession(page);
-      await cdp.send('Network.enable');
-      // By request: its path, the status on the wire (a revalidated file is 304 there, though the
-      // page gets the cached 200), and whether it came from the cache without a request.
-      const requests = new Map();
-      const of = (id) => requests.get(id) || requests.set(id, {}).get(id);
-      cdp.on('Network.responseReceived', ({ requestId, response }) => {
-        Object.assign(of(requestId), { path: new URL(response.url).pathname, cached: response.fromDiskCache || response.fromMemoryCache });
-      });
-      cdp.on('Network.responseReceivedExtraInfo', ({ requestId, statusCode }) => { of(requestId).status = statusCode; });
+      const files = await recordScriptsAndStyles(browser.context, page);
       await page.goto(server.url);
       await page.waitForFunction(() => document.documentElement.dataset.ready === '1');
       await page.close();
-      return [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
+      return files();
     };
     const first = await load();
     const fetched = first.map((f) => f.path).sort();

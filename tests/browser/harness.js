@@ -115,4 +115,19 @@ async function settled(page) {
   await page.waitForFunction(() => !document.documentElement.dataset.busy);
 }
 
-module.exports = { startServer, startBrowser, settled, repo };
+// Records the scripts and styles a page loads from now on: path, the status on the wire (a
+// revalidated file is 304 there, though the page gets the cached 200) and whether it came from the
+// cache without a request. Returns a function that gives them.
+async function recordScriptsAndStyles(context, page) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  const requests = new Map();
+  const of = (id) => requests.get(id) || requests.set(id, {}).get(id);
+  cdp.on('Network.responseReceived', ({ requestId, response }) => {
+    Object.assign(of(requestId), { path: new URL(response.url).pathname, cached: response.fromDiskCache || response.fromMemoryCache });
+  });
+  cdp.on('Network.responseReceivedExtraInfo', ({ requestId, statusCode }) => { of(requestId).status = statusCode; });
+  return () => [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
+}
+
+module.exports = { startServer, startBrowser, settled, recordScriptsAndStyles, repo };
