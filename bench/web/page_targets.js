@@ -1,10 +1,10 @@
 // The page's targets, two server builds side by side in one run:
-//   [RUNS=n] node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages] [--paint | --empty]
+//   [RUNS=n] node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages] [--paint | --empty | --events]
 // For each build: bytes and server CPU of a first page (gzip accepted) with no rooms and with
 // 10,000 rooms of 100 characters; server CPU of a tick and of a Create; first paint in Chromium on
 // a 1.6 Mbit/s line (CDP network emulation, a fresh profile each load); and what a second load in
 // the same browser fetches again. --paint: the first paint alone, on servers that only took their
-// rooms; --empty: the page with no rooms alone. Server CPU is read from /proc (the scheduler's run time). Medians of runs taken in turn on
+// rooms; --empty: the page with no rooms alone; --events: a Create and a tick alone. Server CPU is read from /proc (the scheduler's run time). Medians of runs taken in turn on
 // the two builds.
 'use strict';
 
@@ -19,6 +19,7 @@ const { recordScriptsAndStyles } = require('../../tests/browser/harness');
 
 const paintOnly = process.argv.includes('--paint');
 const emptyOnly = process.argv.includes('--empty');
+const eventsOnly = process.argv.includes('--events');
 const [oldBinary, newBinary, pagesArg] = process.argv.slice(2).filter((a) => !a.startsWith('--'));
 if (!oldBinary || !newBinary) {
   console.error('usage: node bench/web/page_targets.js OLD_BINARY NEW_BINARY [pages]');
@@ -192,6 +193,18 @@ async function main() {
       row('  after / before (target <= 0.25)', 1, paint0[1] / paint0[0]);
     };
 
+    if (eventsOnly) {
+      // A Create and a tick alone, on servers of 5,000 rooms.
+      await both((s) => fill(s, 0, 5000));
+      let made = 0;
+      const creates = (await inTurn((s) => eventCpu(s, 300, (session) => session.event('Create', 'OnClick', { edRoom: roomName(`E${made++} `, 0) })))).map(median);
+      row(`Create, 5,000 rooms and more: server CPU (median of ${RUNS})`, creates[0], creates[1], 'us');
+      row('  after / before (target <= 1.1)', 1, creates[1] / creates[0]);
+      const ticks = (await inTurn((s) => eventCpu(s, PAGES * 10, (session) => session.event('UniTimer1', 'OnTimer')))).map(median);
+      row(`tick, 5,000 rooms and more: server CPU (median of ${RUNS})`, ticks[0], ticks[1], 'us');
+      row('  after / before (target <= 1.1)', 1, ticks[1] / ticks[0]);
+      return;
+    }
     if (paintOnly) {
       // On servers that have done nothing but take their 10,000 rooms.
       await both((s) => fill(s, 0, 10000));
