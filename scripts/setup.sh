@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libboost1.81-dev libboost-json1.81-dev libjpeg62-turbo-dev libicu-dev
   libpango1.0-dev libcairo2-dev fonts-dejavu-core
-  libgtest-dev libbenchmark-dev libzbar-dev
+  libgtest-dev libbenchmark-dev libzbar-dev zlib1g-dev
   chromium xdg-utils
 )
 command -v node >/dev/null || packages+=(nodejs npm)

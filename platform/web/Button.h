@@ -25,6 +25,7 @@ public:
 
 protected:
   enum : int { pCaption = kFirstOwnProp, pIcon };
+  static_assert(FitsPropSet(pIcon));
   const char* Kind() const override { return "button"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 

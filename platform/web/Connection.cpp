@@ -157,7 +157,7 @@ void Connection::onReadError(beast::error_code ec) {
     HttpResponse refusal = HttpResponse::Text(status, "Bad request");
     const auto& header = parser_->get();
     if (header.target().empty()) return startWrite(std::move(refusal), false, false);
-    const HttpRequest request{std::string(header.method_string()), std::string(header.target()), {}, client_};
+    const HttpRequest request{std::string(header.method_string()), std::string(header.target()), {}, client_, {}, {}};
     return router_.Refuse(request, std::move(refusal), replyOnStrand(false, false));
   }
   close();
@@ -169,7 +169,8 @@ void Connection::onRead(beast::error_code ec, std::size_t) {
   http::request<http::string_body> request = parser_->release();
   const bool keepAlive = request.keep_alive();
   const bool headOnly = request.method() == http::verb::head;
-  HttpRequest plain{std::string(request.method_string()), std::string(request.target()), std::move(request.body()), client_};
+  HttpRequest plain{std::string(request.method_string()), std::string(request.target()), std::move(request.body()), client_,
+                    std::string(request[http::field::accept_encoding]), std::string(request[http::field::if_none_match])};
   router_.Handle(plain, replyOnStrand(keepAlive, headOnly));
 }
 
@@ -196,9 +197,15 @@ void Connection::startWrite(HttpResponse response, bool keepAlive, bool headOnly
     cacheSet = cacheSet || beast::iequals(name, "Cache-Control");
   }
   if (!cacheSet) response_.set(http::field::cache_control, "no-store");
-  response_.body() = std::move(response.body);
+  if (response.parts.empty()) {
+    if (!response.body.empty()) response_.body().push_back(std::make_shared<const std::string>(std::move(response.body)));
+  } else {
+    response_.body() = std::move(response.parts);
+  }
   response_.keep_alive(keepAlive && !stopping_);
   response_.prepare_payload();
+  // A 304 stands for the answer the client holds: no length of its own.
+  if (response.status == 304) response_.erase(http::field::content_length);
   // HEAD: the same header, Content-Length included, and no body.
   if (headOnly) response_.body().clear();
   stream_.expires_after(settings_.limits.writeTimeout);
@@ -210,7 +217,7 @@ void Connection::onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
   if (ec || !keepAlive || stopping_) return close();
   // An idle connection holds no answer (a new page's can be large); assigning an empty one would
   // keep the body's buffer.
-  std::string().swap(response_.body());
+  PartsBody::value_type().swap(response_.body());
   startRead();
 }
 

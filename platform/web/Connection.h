@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -22,6 +23,39 @@ namespace web {
 
 class ConnectionTable;
 class Router;
+
+// An answer's body as HttpResponse::parts: written as they are, one after another, none copied.
+struct PartsBody {
+  using value_type = std::vector<std::shared_ptr<const std::string>>;
+
+  static std::uint64_t size(const value_type& parts) {
+    std::uint64_t total = 0;
+    for (const auto& part : parts) total += part->size();
+    return total;
+  }
+
+  class writer {
+  public:
+    using const_buffers_type = std::vector<boost::asio::const_buffer>;
+    template <bool isRequest, class Fields>
+    writer(const boost::beast::http::header<isRequest, Fields>&, const value_type& parts) : parts_(parts) {}
+    void init(boost::beast::error_code& ec) { ec = {}; }
+    boost::optional<std::pair<const_buffers_type, bool>> get(boost::beast::error_code& ec) {
+      ec = {};
+      if (done_ || parts_.empty()) return boost::none;
+      done_ = true;
+      const_buffers_type buffers;
+      buffers.reserve(parts_.size());
+      for (const auto& part : parts_)
+        if (!part->empty()) buffers.emplace_back(part->data(), part->size());
+      return std::make_pair(std::move(buffers), false);
+    }
+
+  private:
+    const value_type& parts_;
+    bool done_ = false;
+  };
+};
 
 // What every connection of a server shares.
 struct ConnectionSettings {
@@ -65,7 +99,7 @@ private:
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
-  boost::beast::http::response<boost::beast::http::string_body> response_;
+  boost::beast::http::response<PartsBody> response_;
   boost::beast::http::response<boost::beast::http::empty_body> continue_;
   Router& router_;
   const ConnectionSettings& settings_;

@@ -54,7 +54,9 @@ void TUniControl::Fire(const std::string& event) {
   if (it != events_.end() && it->second) it->second(this);
 }
 
-void TUniControl::WriteProps(json::object& props, TPropSet which, bool) {
+void TUniControl::WriteProps(json::object& props, TPropSet which, bool) { WriteCommonProps(props, which); }
+
+void TUniControl::WriteCommonProps(json::object& props, TPropSet which) const {
   if (Has(which, pAlign)) props["align"] = AlignName(align_);
   if (Has(which, pLeft)) props["left"] = left_;
   if (Has(which, pTop)) props["top"] = top_;
@@ -67,10 +69,13 @@ void TUniControl::WriteProps(json::object& props, TPropSet which, bool) {
   if (Has(which, pHint)) props["hint"] = showHint_ ? JsonText(hint_) : json::string();
 }
 
-json::object TUniControl::Describe() {
+json::object TUniControl::Describe(TSharedParts* parts) {
   json::object props;
+  sharedParts_ = parts;
   WriteProps(props, kAllProps, true);
+  sharedParts_ = nullptr;
   changed_ = 0;
+  ChangesTaken(true);
   json::object description;
   description["kind"] = Kind();
   description["name"] = Name();
@@ -87,6 +92,7 @@ json::object TUniControl::TakeChanges() {
   json::object props;
   if (changed_ == 0) return props;
   WriteProps(props, std::exchange(changed_, 0), false);
+  ChangesTaken(false);
   return props;
 }
 

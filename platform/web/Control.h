@@ -6,6 +6,7 @@
 #include <boost/json.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 namespace web {
 
 class TUniForm;
+class TSharedParts;
 
 using TColor = std::uint32_t;  // 0x00BBGGRR
 inline constexpr TColor clNone = 0xFF000000;  // no colour of its own: the style sheet's
@@ -72,8 +74,9 @@ public:
   // The browser sent a value for this control; a control that takes none ignores it.
   virtual void ApplyBrowserValue(const boost::json::value&) {}
 
-  // The control's whole description for a new page; it counts as sent.
-  boost::json::object Describe();
+  // The control's whole description for a new page; it counts as sent. parts: where a control may
+  // put a part that many pages share, in place of writing it out; nullptr: everything written out.
+  boost::json::object Describe(TSharedParts* parts = nullptr);
   // The properties marked since they were last sent (empty when none); they count as sent.
   boost::json::object TakeChanges();
 
@@ -84,6 +87,8 @@ protected:
   enum : int { pAlign, pLeft, pTop, pWidth, pHeight, pVisible, pEnabled, pTabOrder, pColor, pHint, kFirstOwnProp };
   static constexpr TPropSet kAllProps = ~TPropSet{0};
   static bool Has(TPropSet set, int prop) { return (set >> prop & 1u) != 0; }
+  // Every control checks its last property with this: a bit beyond the word would be lost.
+  static constexpr bool FitsPropSet(int lastProp) { return lastProp < std::numeric_limits<TPropSet>::digits; }
 
   void MarkChanged(int prop) { changed_ |= TPropSet{1} << prop; }
   // The browser already holds the property's value (it sent it itself).
@@ -101,6 +106,13 @@ protected:
   // Writes the properties of the set; each control adds its own to the common ones. whole: the
   // browser holds nothing of this control yet (a new page).
   virtual void WriteProps(boost::json::object& props, TPropSet which, bool whole);
+  // The common properties of the set.
+  void WriteCommonProps(boost::json::object& props, TPropSet which) const;
+  // The properties written last have been taken for the browser: a control that keeps a record of
+  // what the browser holds brings it up to date here. whole: a new page.
+  virtual void ChangesTaken(bool /*whole*/) {}
+  // During Describe, where shared parts go (or nullptr).
+  TSharedParts* SharedParts() const { return sharedParts_; }
 
 private:
   TUniForm* form_;
@@ -113,6 +125,7 @@ private:
   std::u16string hint_;
   std::map<std::string, TNotifyEvent> events_;
   TPropSet changed_ = 0;
+  TSharedParts* sharedParts_ = nullptr;
 };
 
 // UTF-8 JSON string of a UTF-16 text.

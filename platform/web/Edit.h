@@ -30,6 +30,7 @@ public:
 
 protected:
   enum : int { pText = kFirstOwnProp, pPlaceholder, pReadOnly, pCharCase, pMaxLength };
+  static_assert(FitsPropSet(pMaxLength));
   const char* Kind() const override { return "edit"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 

@@ -56,7 +56,7 @@ void TUniForm::MessageDlg(std::u16string_view text, TMsgDlgType type, const TMsg
   session_.MessageDlg(this, text, type, buttons, std::move(callback));
 }
 
-json::object TUniForm::Describe() {
+json::object TUniForm::Describe(TSharedParts* parts) {
   json::object form;
   form["name"] = Name();
   form["caption"] = JsonText(caption_);
@@ -64,7 +64,7 @@ json::object TUniForm::Describe() {
   form["height"] = height_;
   captionChanged_ = false;
   json::array controls;
-  for (const auto& control : controls_) controls.emplace_back(control->Describe());
+  for (const auto& control : controls_) controls.emplace_back(control->Describe(parts));
   form["controls"] = std::move(controls);
   return form;
 }

@@ -67,8 +67,8 @@ public:
   void MessageDlg(std::u16string_view text, TMsgDlgType type, const TMsgDlgButtons& buttons,
                   TUniDialogCallBackAnonProc callback);
 
-  // The whole form for a new page; it counts as sent.
-  boost::json::object Describe();
+  // The whole form for a new page; it counts as sent. parts: as for TUniControl::Describe.
+  boost::json::object Describe(TSharedParts* parts = nullptr);
   // A "set" change for every control (and the caption) marked since the last response.
   boost::json::array TakeChanges();
 

@@ -37,6 +37,7 @@ public:
 
 protected:
   enum : int { pHtml = kFirstOwnProp };
+  static_assert(FitsPropSet(pHtml));
   const char* Kind() const override { return "htmlframe"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 

@@ -34,6 +34,7 @@ public:
 
 protected:
   enum : int { pCenter = kFirstOwnProp, pSrc };
+  static_assert(FitsPropSet(pSrc));
   const char* Kind() const override { return "image"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 

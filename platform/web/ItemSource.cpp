@@ -1,6 +1,7 @@
 #include "platform/web/ItemSource.h"
 
 #include "platform/rtl/UString.h"
+#include "platform/web/SharedJson.h"
 
 namespace web {
 
@@ -27,6 +28,25 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<const TSharedJson> TItemSource::RenderedItems(int count) const {
+  {
+    std::lock_guard lock(renderedMutex_);
+    if (count == renderedCount_) return rendered_;
+  }
+  // Rendered outside the lock: pages of other counts are not held up by it.
+  boost::json::array items;
+  items.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) items.emplace_back(Utf8(i));
+  auto rendered = std::make_shared<const TSharedJson>(items);
+  std::lock_guard lock(renderedMutex_);
+  // The list only grows: keep the longest, which the next pages will ask for.
+  if (count >= renderedCount_) {
+    rendered_ = rendered;
+    renderedCount_ = count;
+  }
+  return rendered;
+}
 
 std::shared_ptr<const TItemSource> FixedItems(std::vector<std::u16string> items) {
   return std::make_shared<const TFixedItems>(std::move(items));

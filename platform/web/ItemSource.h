@@ -4,11 +4,14 @@
 // may show at once without a copy (TItemsSnapshot: the source and n).
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace web {
+
+class TSharedJson;
 
 class TItemSource {
 public:
@@ -21,6 +24,15 @@ public:
   // The first index below limit whose item equals the text when letter case is ignored under the
   // process's locale (rtl::SameText), or -1.
   virtual int IndexOf(std::u16string_view text, int limit) const = 0;
+
+  // The first count items as a JSON array of UTF-8 strings, rendered once for the latest count a
+  // page asked for and shared by every page that shows them. count: at most Published().
+  std::shared_ptr<const TSharedJson> RenderedItems(int count) const;
+
+private:
+  mutable std::mutex renderedMutex_;  // guards rendered_
+  mutable std::shared_ptr<const TSharedJson> rendered_;
+  mutable int renderedCount_ = -1;
 };
 
 struct TItemsSnapshot {

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "platform/web/SharedJson.h"
 
 namespace web {
 
@@ -59,30 +60,40 @@ void TUniListBox::ApplyBrowserValue(const json::value& value) {
   const auto index = value.get_int64();
   if (index < -1 || index >= items_.Count()) return;
   selected_ = static_cast<int>(index);
-  sentIndex_ = ItemIndex();
+  // The browser made this selection itself: it holds it without being sent it.
+  browser_.itemIndex = ItemIndex();
 }
 
-void TUniListBox::WriteItems(json::object& props, bool whole) {
+// After a take the browser holds the items and selection as they are now: every change of either
+// marks its property, and a marked property is written whenever it differs from the record.
+void TUniListBox::ChangesTaken(bool) { browser_ = {items_.snapshot_, ItemIndex()}; }
+
+void TUniListBox::WriteItems(json::object& props, bool whole) const {
   const TItemsSnapshot& now = items_.snapshot_;
-  const bool sameSource = !whole && now.source == sentItems_.source;
-  if (sameSource && now.count == sentItems_.count) return;
-  // The source only grows: a browser that holds a prefix of it lacks only the rest.
-  const int from = sameSource && now.count > sentItems_.count ? sentItems_.count : 0;
+  const TItemsSnapshot& held = browser_.items;
+  const bool sameSource = !whole && now.source == held.source;
+  if (sameSource && now.count == held.count) return;
+  // A new page shares the items' rendering with every other page that shows them.
+  if (whole && SharedParts() && now.count > 0) {
+    props["items"] = SharedParts()->Placeholder(now.source->RenderedItems(now.count));
+    return;
+  }
+  // The source only grows: a browser that holds a prefix of it lacks only the rest. The answer that
+  // appends is right only while the browser applies every answer once and in order: the event
+  // sequencer sees to it, replaying its last answer word for word when the browser sends an event
+  // again, so an append is never applied twice nor skipped.
+  const int from = sameSource && now.count > held.count ? held.count : 0;
   json::array items;
   items.reserve(static_cast<size_t>(now.count - from));
   for (int i = from; i < now.count; ++i) items.emplace_back(now.source->Utf8(i));
   if (from > 0) props["append"] = json::object{{"from", from}, {"items", std::move(items)}};
   else props["items"] = std::move(items);
-  sentItems_ = now;
 }
 
-void TUniListBox::WriteProps(json::object& props, TPropSet which, bool whole) {
-  TUniControl::WriteProps(props, which, whole);
+void TUniListBox::WriteChanges(json::object& props, TPropSet which, bool whole) const {
+  WriteCommonProps(props, which);
   if (Has(which, pItems)) WriteItems(props, whole);
-  if (Has(which, pItemIndex) && (whole || ItemIndex() != sentIndex_)) {
-    sentIndex_ = ItemIndex();
-    props["itemIndex"] = sentIndex_;
-  }
+  if (Has(which, pItemIndex) && (whole || ItemIndex() != browser_.itemIndex)) props["itemIndex"] = ItemIndex();
   if (Has(which, pBorder)) props["border"] = borderStyle_ != ubsNone;
 }
 

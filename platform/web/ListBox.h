@@ -55,19 +55,29 @@ public:
 
 protected:
   enum : int { pItems = kFirstOwnProp, pItemIndex, pBorder };
+  static_assert(FitsPropSet(pBorder));
   const char* Kind() const override { return "listbox"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
+    WriteChanges(props, which, whole);
+  }
+  void ChangesTaken(bool whole) override;
 
 private:
+  // What the browser holds: the items of this snapshot and this ItemIndex.
+  struct TBrowserHolds {
+    TItemsSnapshot items;
+    int itemIndex = -1;
+  };
+
   void ItemsChanged();
-  void WriteItems(boost::json::object& props, bool whole);
+  // Writes what differs from the record; the record stays as it is until the changes are taken.
+  void WriteChanges(boost::json::object& props, TPropSet which, bool whole) const;
+  void WriteItems(boost::json::object& props, bool whole) const;
 
   TItems items_;
   int selected_ = -1;
   TUniBorderStyle borderStyle_ = ubsDefault;
-  // What the browser holds: the items of this snapshot and this ItemIndex.
-  TItemsSnapshot sentItems_;
-  int sentIndex_ = -1;
+  TBrowserHolds browser_;
 };
 
 }  // namespace web

@@ -21,6 +21,7 @@ public:
 
 protected:
   enum : int { pBorder = kFirstOwnProp };
+  static_assert(FitsPropSet(pBorder));
   const char* Kind() const override { return "panel"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
     TUniControl::WriteProps(props, which, whole);
@@ -53,6 +54,7 @@ public:
 
 protected:
   enum : int { pTitle = kFirstOwnProp, pTitleVisible, pTitleAlign, pCaption, pCollapsible, pCollapseDirection };
+  static_assert(FitsPropSet(pCollapseDirection));
   const char* Kind() const override { return "titlepanel"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
 

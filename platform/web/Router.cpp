@@ -6,9 +6,11 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <memory>
 
 #include "platform/web/Event.h"
 #include "platform/web/Form.h"
+#include "platform/web/Gzip.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
 
@@ -35,12 +37,31 @@ std::string ServerTiming(std::chrono::steady_clock::duration spent) {
   return std::string(text, end);
 }
 
+// An answer whose body is worth compressing, compressed for a client that accepts it; a JPEG is
+// compressed already, and one with parts or an encoding was made for this client.
+HttpResponse CompressedIfWorth(HttpResponse response, bool gzip) {
+  if (!response.parts.empty() || response.body.size() <= kMinGzipBytes || response.contentType.starts_with("image/jpeg"))
+    return response;
+  for (const auto& [name, value] : response.headers)
+    if (name == "Content-Encoding") return response;
+  response.headers.emplace_back("Vary", "Accept-Encoding");
+  if (!gzip) return response;
+  response.headers.emplace_back("Content-Encoding", "gzip");
+  response.body = Gzip(response.body, GzipEffort::PerAnswer);
+  return response;
+}
+
 }  // namespace
 
 Router::Router(SessionManager& sessions, StaticFiles files, PageSettings page)
     : sessions_(sessions), files_(std::move(files)), page_(std::move(page)) {}
 
 void Router::Handle(const HttpRequest& request, Reply reply) {
+  // Answers not compressed on their way here (an event's) are compressed on their way out. The
+  // reply is move-only and a sender is copied, so the sender holds it through a shared pointer.
+  reply = [gzip = AcceptsGzip(request.acceptEncoding), inner = std::make_shared<Reply>(std::move(reply))](HttpResponse response) {
+    (*inner)(CompressedIfWorth(std::move(response), gzip));
+  };
   // An event's own failures are answered inside its sequencer; this catches the rest (a page that
   // cannot be made), so no request takes a server thread down. A reply that a throw skipped past
   // still answers by itself when it goes.
@@ -61,16 +82,22 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
   }
   // HEAD is answered as GET; the connection leaves the body out.
   if (request.method != "GET" && request.method != "HEAD") return reply(MethodNotAllowed("GET, HEAD"));
-  if (path == "/") return reply(NewPage(request.client));
-  if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7)));
+  if (path == "/") return reply(NewPage(request));
+  if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7), request));
   if (path.starts_with("/image/")) return reply(Image(path.substr(7)));
-  if (path == "/runtime/runtime.js") return reply(HttpResponse{200, "text/javascript; charset=utf-8", std::string(RuntimeScript()), {}});
-  if (path == "/runtime/runtime.css") return reply(HttpResponse{200, "text/css; charset=utf-8", std::string(RuntimeStyle()), {}});
+  if (path == "/runtime/runtime.js") {
+    static const StaticContent script("text/javascript; charset=utf-8", std::string(RuntimeScript()));
+    return reply(script.Answer(request));
+  }
+  if (path == "/runtime/runtime.css") {
+    static const StaticContent style("text/css; charset=utf-8", std::string(RuntimeStyle()));
+    return reply(style.Answer(request));
+  }
   reply(HttpResponse::Text(404, "Not found"));
 }
 
-HttpResponse Router::NewPage(const ClientAddress& client) {
-  const auto session = sessions_.Create(client);
+HttpResponse Router::NewPage(const HttpRequest& request) {
+  const auto session = sessions_.Create(request.client);
   if (!session) {
     HttpResponse full = HttpResponse::Text(503, "The server is full; try again later.");
     full.headers.emplace_back("Retry-After", std::to_string(sessions_.Limits().retryAfter.count()));
@@ -78,14 +105,17 @@ HttpResponse Router::NewPage(const ClientAddress& client) {
   }
   json::object boot;
   std::u16string title;
+  TSharedParts shared;
   session->Sequencer().Locked([&] {
     TUniForm* form = session->MainForm();
-    boot["session"] = session->Id();
-    boot["form"] = form->Describe();
+    // The id, the one text that differs from page to page, stands apart: the page's other texts
+    // recur and are compressed once.
+    boot["session"] = shared.Placeholder(std::make_shared<const TSharedJson>(json::string(session->Id())));
+    boot["form"] = form->Describe(&shared);
     boot["changes"] = CollectChanges(*session);
     title = form->Caption();
   });
-  return HttpResponse{200, "text/html; charset=utf-8", RenderPage(page_, title, std::move(boot)), {}};
+  return RenderPage(page_, title, std::move(boot), shared).Response(AcceptsGzip(request.acceptEncoding));
 }
 
 void Router::Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply) {

@@ -31,7 +31,7 @@ public:
 private:
   // Answers through reply, unless it throws before; PostEvent takes reply over.
   void Route(const HttpRequest& request, Reply& reply);
-  HttpResponse NewPage(const ClientAddress& client);
+  HttpResponse NewPage(const HttpRequest& request);
   void PostEvent(const HttpRequest& request, Reply reply);
   HttpResponse Image(std::string_view rest);
 

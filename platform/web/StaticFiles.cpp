@@ -1,9 +1,13 @@
 #include "platform/web/StaticFiles.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "platform/web/Gzip.h"
 
 namespace web {
 
@@ -67,22 +71,97 @@ std::optional<std::string> StaticFiles::SafeRelativePath(std::string_view encode
   return decoded;
 }
 
-HttpResponse StaticFiles::Serve(std::string_view relative) const {
+HttpResponse StaticFiles::Serve(std::string_view relative) const { return Serve(relative, HttpRequest{}); }
+
+HttpResponse StaticFiles::Serve(std::string_view relative, const HttpRequest& request) const {
+  const auto content = Find(relative);
+  if (!content) return HttpResponse::Text(404, "Not found");
+  return content->Answer(request);
+}
+
+std::shared_ptr<const StaticContent> StaticFiles::Find(std::string_view relative) const {
   const auto path = SafeRelativePath(relative);
-  if (!path) return HttpResponse::Text(404, "Not found");
+  if (!path) return nullptr;
   std::error_code ec;
   const fs::path root = fs::canonical(root_, ec);
-  if (ec) return HttpResponse::Text(404, "Not found");
+  if (ec) return nullptr;
   const fs::path file = fs::canonical(root / *path, ec);
-  if (ec || !fs::is_regular_file(file, ec)) return HttpResponse::Text(404, "Not found");
+  if (ec || !fs::is_regular_file(file, ec)) return nullptr;
   // A symbolic link inside the folder must not lead out of it.
   const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-  if (rootEnd != root.end()) return HttpResponse::Text(404, "Not found");
+  if (rootEnd != root.end()) return nullptr;
+  const auto written = fs::last_write_time(file, ec);
+  const auto size = ec ? 0 : fs::file_size(file, ec);
+  if (ec) return nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = cache_.find(file);
+    if (it != cache_.end() && it->second.written == written && it->second.size == size) return it->second.content;
+  }
+  // Read and compressed outside the lock; two first requests for one file may both do it.
   std::ifstream in(file, std::ios::binary);
-  if (!in) return HttpResponse::Text(404, "Not found");
-  std::ostringstream content;
-  content << in.rdbuf();
-  return HttpResponse{200, MediaType(*path), content.str(), {{"Cache-Control", "no-cache"}}};
+  if (!in) return nullptr;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  auto content = std::make_shared<const StaticContent>(MediaType(*path), bytes.str());
+  std::lock_guard lock(mutex_);
+  cache_[file] = Cached{written, size, content};
+  return content;
+}
+
+namespace {
+
+// 64-bit FNV-1a: the tag changes when the bytes do.
+std::string EntityTag(std::string_view bytes, std::string_view suffix) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  char text[40];
+  std::snprintf(text, sizeof text, "\"%016llx-%zx", static_cast<unsigned long long>(hash), bytes.size());
+  return std::string(text) + std::string(suffix) + "\"";
+}
+
+}  // namespace
+
+StaticContent::StaticContent(std::string contentType, std::string content)
+    : contentType_(std::move(contentType)),
+      identity_(std::make_shared<const std::string>(std::move(content))),
+      etag_(EntityTag(*identity_, "")),
+      gzipEtag_(EntityTag(*identity_, "-gzip")) {
+  // A JPEG is compressed already.
+  if (identity_->size() > kMinGzipBytes && !contentType_.starts_with("image/jpeg"))
+    gzip_ = std::make_shared<const std::string>(Gzip(*identity_, GzipEffort::Once));
+}
+
+HttpResponse StaticContent::Answer(const HttpRequest& request) const {
+  const bool gzip = gzip_ && AcceptsGzip(request.acceptEncoding);
+  HttpResponse response{200, contentType_, {}, {{"ETag", gzip ? gzipEtag_ : etag_}, {"Cache-Control", "no-cache"}}};
+  if (gzip_) response.headers.emplace_back("Vary", "Accept-Encoding");
+  // Either form's tag stands for the same bytes.
+  if (NamesETag(request.ifNoneMatch, etag_) || NamesETag(request.ifNoneMatch, gzipEtag_)) {
+    response.status = 304;
+    return response;
+  }
+  if (gzip) response.headers.emplace_back("Content-Encoding", "gzip");
+  response.parts.push_back(gzip ? gzip_ : identity_);
+  return response;
+}
+
+bool NamesETag(std::string_view header, std::string_view etag) {
+  // A list of tags: "*", or "a", W/"b", ...; W/ marks a weak tag, which a weak comparison ignores.
+  if (etag.starts_with("W/")) etag.remove_prefix(2);
+  while (!header.empty()) {
+    const size_t start = header.find_first_not_of(" \t,");
+    if (start == std::string_view::npos) return false;
+    header.remove_prefix(start);
+    if (header.front() == '*') return true;
+    if (header.starts_with("W/")) header.remove_prefix(2);
+    if (header.empty() || header.front() != '"') return false;
+    const size_t close = header.find('"', 1);
+    if (close == std::string_view::npos) return false;
+    if (header.substr(0, close + 1) == etag) return true;
+    header.remove_prefix(close + 1);
+  }
+  return false;
 }
 
 }  // namespace web

@@ -15,6 +15,7 @@ public:
 
 protected:
   enum : int { pInterval = kFirstOwnProp };
+  static_assert(FitsPropSet(pInterval));
   const char* Kind() const override { return "timer"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
     TUniControl::WriteProps(props, which, whole);

@@ -15,7 +15,9 @@
 #include "app/ServerModule.h"
 #include "platform/web/Session.h"
 #include "platform/web/SessionManager.h"
+#include "platform/rtl/UString.h"
 #include "tests/support/HttpClient.h"
+#include "tests/web/Inflate.h"
 
 namespace fs = std::filesystem;
 namespace json = boost::json;
@@ -28,7 +30,10 @@ protected:
     // A fake opener first on PATH records the start page instead of opening a browser.
     folder_ = fs::temp_directory_path() / ("tessaly-server-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (folder_ / "opened").string() << "'\n";
+    // Written whole and then renamed: a reader never sees half of it.
+    const std::string opened = (folder_ / "opened").string();
+    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
+                                        << ".part' '" << opened << "'\n";
     fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
     savedPath_ = std::getenv("PATH");
     setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
@@ -107,6 +112,10 @@ TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
   answer = Event(second, "lsRoomList", "OnClick", {{"lsRoomList", -1}});
   EXPECT_EQ(Prop(answer, "edRoomAddress", "text"), nullptr);
   // The start page went to the opener.
+  // The opener runs in the background: wait for its file, for as long as a loaded machine needs.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(folder_ / "opened") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream opened(folder_ / "opened");
   std::string address;
   std::getline(opened, address);
@@ -215,6 +224,78 @@ TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
   EXPECT_NE(answer.body.find("lsRoomList"), std::string::npos);
   EXPECT_EQ(mRoomList, nullptr);
   EXPECT_EQ(idleEnd, testhttp::net::error::eof);
+}
+
+}  // namespace
+
+namespace {
+
+// A page and its events in gzip for a client that accepts it, with a long list: the page joins the
+// list's shared rendering, a tick that sends the list is compressed, a small answer is not.
+TEST_F(ServerTest, AnswersGoInGzipToAClientThatAcceptsIt) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("ROOM " + std::to_string(i) + " " + std::string(90, static_cast<char>('A' + i % 26)));
+    mRoomList->AddIfAbsent(rtl::Utf8ToUtf16(names.back()), {});
+  }
+  testhttp::Client client(port_);
+  auto get = [&](const std::string& encoding) {
+    return client.Raw("GET / HTTP/1.1\r\nHost: x\r\n" + encoding + "\r\n");
+  };
+  const auto page = get("Accept-Encoding: gzip\r\n");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.headers[testhttp::http::field::content_encoding], "gzip");
+  EXPECT_EQ(page.headers[testhttp::http::field::vary], "Accept-Encoding");
+  const std::string html = testgzip::Gunzip(page.body).value_or("");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(html, match, std::regex("\"session\":\"([0-9a-f]{32})\"")));
+  const std::string session = match[1];
+  for (const auto& name : names) EXPECT_NE(html.find("\"" + name + "\""), std::string::npos) << name;
+  const auto plain = get("");
+  EXPECT_EQ(plain.headers[testhttp::http::field::content_encoding], "");
+  EXPECT_NE(plain.body.find("\"" + names.back() + "\""), std::string::npos);
+
+  std::int64_t seq = 0;
+  auto tick = [&](const std::string& encoding) {
+    const std::string body = json::serialize(json::object{{"session", session}, {"seq", ++seq}, {"control", "UniTimer1"}, {"event", "OnTimer"}});
+    return client.Raw("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" + encoding +
+                      "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  };
+  // Rooms made since the page: the tick sends them, in gzip.
+  std::vector<std::string> later;
+  for (int i = 0; i < 40; ++i) {
+    later.push_back("LATER " + std::to_string(i) + " " + std::string(90, static_cast<char>('a' + i % 26)));
+    mRoomList->AddIfAbsent(rtl::Utf8ToUtf16(later.back()), {});
+  }
+  const auto full = tick("Accept-Encoding: gzip, br\r\n");
+  ASSERT_EQ(full.status, 200);
+  EXPECT_EQ(full.headers[testhttp::http::field::content_encoding], "gzip");
+  EXPECT_EQ(full.headers[testhttp::http::field::vary], "Accept-Encoding");
+  const json::value answer = json::parse(testgzip::Gunzip(full.body).value_or("null"));
+  const json::value* append = Prop(answer, "lsRoomList", "append");
+  ASSERT_NE(append, nullptr) << json::serialize(answer);
+  EXPECT_EQ(append->at("from"), 40);
+  EXPECT_EQ(append->at("items").as_array().size(), later.size());
+  EXPECT_EQ(append->at("items").as_array().back().as_string(), later.back());
+  const auto small = tick("Accept-Encoding: gzip\r\n");
+  EXPECT_EQ(small.status, 200);
+  EXPECT_EQ(small.headers[testhttp::http::field::content_encoding], "");
+  EXPECT_NO_THROW(json::parse(small.body));
+
+  // The QR code's JPEG goes as it is, whatever the client accepts.
+  const std::string create = json::serialize(json::object{{"session", session}, {"seq", ++seq}, {"control", "Create"},
+                                                          {"event", "OnClick"}, {"values", {{"edRoom", "GZIP ROOM"}}}});
+  const auto made = client.Raw("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(create.size()) + "\r\n\r\n" + create);
+  const json::value madeAnswer = json::parse(made.body);
+  const json::value* src = Prop(madeAnswer, "QrCodeImage", "src");
+  ASSERT_NE(src, nullptr) << made.body;
+  const auto jpeg = client.Raw("GET " + std::string(src->as_string()) + " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\n\r\n");
+  EXPECT_EQ(jpeg.status, 200);
+  EXPECT_EQ(jpeg.contentType, "image/jpeg");
+  EXPECT_GT(jpeg.body.size(), 1024u);
+  EXPECT_TRUE(jpeg.body.starts_with("\xFF\xD8"));
+  EXPECT_EQ(jpeg.headers[testhttp::http::field::content_encoding], "");
 }
 
 }  // namespace

@@ -75,17 +75,19 @@ async function startServerOnce(extraArgs) {
 }
 
 // A fresh Chromium profile; requests leave only for this machine. The conference service gets a
-// stand-in page, recorded in `outside`. `options` go to the context (viewport, deviceScaleFactor).
-async function startBrowser(options = {}) {
+// stand-in page, recorded in `outside`. cache: keep the browser's HTTP cache, which intercepting
+// requests turns off; other hosts are then unknown to the browser, and nothing is recorded. The
+// other options go to the context (viewport, deviceScaleFactor).
+async function startBrowser({ cache = false, ...options } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: chromiumArgs,
+    args: cache ? [...chromiumArgs, '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost'] : chromiumArgs,
     ...options,
   });
   const outside = [];
-  await context.route('**/*', (route) => {
+  if (!cache) await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
     if (url.hostname === 'localhost' || url.hostname === '127.0.0.1') return route.continue();
     outside.push(url.href);
@@ -141,4 +143,19 @@ function readQrCodes(png) {
   return execFileSync(tool, { input: png }).toString().split('\n').filter(Boolean);
 }
 
-module.exports = { startServer, startBrowser, serverAndBrowser, settled, readQrCodes, repo };
+// Records the scripts and styles a page loads from now on: path, the status on the wire (a
+// revalidated file is 304 there, though the page gets the cached 200) and whether it came from the
+// cache without a request. Returns a function that gives them.
+async function recordScriptsAndStyles(context, page) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  const requests = new Map();
+  const of = (id) => requests.get(id) || requests.set(id, {}).get(id);
+  cdp.on('Network.responseReceived', ({ requestId, response }) => {
+    Object.assign(of(requestId), { path: new URL(response.url).pathname, cached: response.fromDiskCache || response.fromMemoryCache });
+  });
+  cdp.on('Network.responseReceivedExtraInfo', ({ requestId, statusCode }) => { of(requestId).status = statusCode; });
+  return () => [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
+}
+
+module.exports = { startServer, startBrowser, serverAndBrowser, settled, readQrCodes, recordScriptsAndStyles, repo };

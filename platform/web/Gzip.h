@@ -1,0 +1,39 @@
+#pragma once
+// Gzip answers made of pieces compressed on their own: each piece is a deflate stream ended with a
+// full flush (byte-aligned, no reference to an earlier piece), so a piece compressed once can sit
+// in any number of answers between pieces compressed per answer. One gzip header goes in front;
+// the trailer's CRC-32 and length are combined from the pieces'.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+// Answers smaller than this are sent as they are: compression would gain little.
+inline constexpr std::size_t kMinGzipBytes = 1024;
+
+struct GzipPiece {
+  std::string deflated;     // raw deflate, full-flushed, not final
+  unsigned long crc32 = 0;  // of the plain text
+  std::size_t length = 0;   // of the plain text
+};
+
+// How hard to try: a piece kept for many answers is worth the effort, one made per answer is not.
+enum class GzipEffort { Once, PerAnswer };
+
+GzipPiece CompressPiece(std::string_view text, GzipEffort effort);
+
+// A whole gzip member of the pieces in order: header, the pieces' deflate bytes, the final empty
+// block and the trailer. The shared pieces are referred to, not copied.
+std::vector<std::shared_ptr<const std::string>> JoinGzip(const std::vector<std::shared_ptr<const GzipPiece>>& pieces);
+
+// The text as one gzip member.
+std::string Gzip(std::string_view text, GzipEffort effort);
+
+// Whether an Accept-Encoding header allows gzip (a q of 0 refuses it, "*" stands for it).
+bool AcceptsGzip(std::string_view acceptEncoding);
+
+}  // namespace web

@@ -1,0 +1,305 @@
+// Answers in gzip: pieces compressed on their own and joined, what is shared compressed once, and
+// the static content's validators. zlib's inflate judges every compressed answer.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "platform/web/CurrentSession.h"
+#include "platform/web/Form.h"
+#include "platform/web/Gzip.h"
+#include "platform/web/ItemSource.h"
+#include "platform/web/ListBox.h"
+#include "platform/web/PageRenderer.h"
+#include "platform/web/Session.h"
+#include "platform/web/StaticFiles.h"
+#include "tests/web/Inflate.h"
+
+namespace json = boost::json;
+using namespace web;
+using testgzip::Gunzip;
+
+namespace {
+
+std::string Random(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text(size, '\0');
+  for (char& c : text) c = static_cast<char>(random() & 0xFF);
+  return text;
+}
+
+std::string Repeated(size_t size) {
+  std::string text;
+  while (text.size() < size) text += "ROOM " + std::to_string(text.size()) + " XXXXXXXXXXXXXXXX\r\n";
+  text.resize(size);
+  return text;
+}
+
+std::string Joined(const std::vector<std::shared_ptr<const std::string>>& parts) {
+  std::string out;
+  for (const auto& part : parts) out += *part;
+  return out;
+}
+
+const std::vector<std::string>& Texts() {
+  static const std::vector<std::string> texts = {
+      "", "a", std::string(1, '\0'), Repeated(1500), Random(5000, 1), Repeated(1 << 20), Random(70000, 2) + Repeated(70000),
+  };
+  return texts;
+}
+
+TEST(GzipTest, EveryTextComesBackFromZlibsInflate) {
+  for (const auto effort : {GzipEffort::Once, GzipEffort::PerAnswer})
+    for (const auto& text : Texts()) {
+      const auto back = Gunzip(Gzip(text, effort));
+      ASSERT_TRUE(back.has_value()) << text.size();
+      EXPECT_EQ(*back, text) << text.size();
+    }
+  // Repetitive text shrinks: the compressor really ran.
+  EXPECT_LT(Gzip(Repeated(1 << 20), GzipEffort::PerAnswer).size(), (1u << 20) / 5);
+}
+
+// Pieces compressed on their own, in any order and number, empty ones too, join into one member
+// whose trailer holds the CRC-32 and length of the whole.
+TEST(GzipTest, PiecesJoinIntoOneMemberOfTheirConcatenation) {
+  const std::vector<std::vector<int>> orders = {{}, {0}, {1, 2}, {3, 0, 3}, {4, 5, 6}, {6, 1, 4, 1, 5}, {5, 5}};
+  std::vector<std::shared_ptr<const GzipPiece>> compressed;
+  for (const auto& text : Texts()) compressed.push_back(std::make_shared<const GzipPiece>(CompressPiece(text, GzipEffort::Once)));
+  for (const auto& order : orders) {
+    std::vector<std::shared_ptr<const GzipPiece>> pieces;
+    std::string expected;
+    for (int i : order) {
+      pieces.push_back(compressed[static_cast<size_t>(i)]);
+      expected += Texts()[static_cast<size_t>(i)];
+    }
+    const auto parts = JoinGzip(pieces);
+    const auto back = Gunzip(Joined(parts));
+    ASSERT_TRUE(back.has_value()) << order.size();
+    EXPECT_EQ(back->size(), expected.size());
+    EXPECT_TRUE(*back == expected);
+    // A piece is referred to where it is kept, not copied: header first, then the pieces in order.
+    ASSERT_EQ(parts.size(), pieces.size() + 3);
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(parts[i + 1].get(), &pieces[i]->deflated);
+  }
+}
+
+TEST(GzipTest, AcceptEncodingIsReadWithItsWeights) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},
+      {"gzip", true},
+      {"gzip, deflate, br", true},
+      {"deflate, br", false},
+      {"GZIP", true},
+      {"x-gzip", true},
+      {"br;q=1.0, gzip;q=0.5", true},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"gzip;q=0.001", true},
+      {"*", true},
+      {"*;q=0", false},
+      {"*, gzip;q=0", false},
+      {"identity", false},
+      {"gzipped", false},
+  };
+  for (const auto& [header, accepts] : cases) EXPECT_EQ(AcceptsGzip(header), accepts) << header;
+}
+
+TEST(StaticContentTest, IfNoneMatchIsComparedWeakly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},
+      {"\"abc\"", true},
+      {"W/\"abc\"", true},
+      {"\"abd\"", false},
+      {"\"x\", \"abc\"", true},
+      {"\"x\",W/\"abc\"", true},
+      {"*", true},
+      {"abc", false},
+      {"\"ab", false},
+      {"\"abc", false},
+  };
+  for (const auto& [header, names] : cases) EXPECT_EQ(NamesETag(header, "\"abc\""), names) << header;
+}
+
+HttpRequest Request(std::string acceptEncoding, std::string ifNoneMatch = {}) {
+  HttpRequest request;
+  request.method = "GET";
+  request.acceptEncoding = std::move(acceptEncoding);
+  request.ifNoneMatch = std::move(ifNoneMatch);
+  return request;
+}
+
+std::string Header(const HttpResponse& response, std::string_view name) {
+  for (const auto& [key, value] : response.headers)
+    if (key == name) return value;
+  return {};
+}
+
+// Each form of a content has its tag, either tag revalidates it, and its gzip form is made once.
+TEST(StaticContentTest, AnswersWithItsTagTheEncodingAskedForOr304) {
+  const std::string script = Repeated(20000);
+  const StaticContent content("text/javascript; charset=utf-8", script);
+  const HttpResponse plain = content.Answer(Request(""));
+  const HttpResponse gzip = content.Answer(Request("gzip, deflate"));
+  EXPECT_EQ(plain.status, 200);
+  EXPECT_EQ(plain.JoinedBody(), script);
+  EXPECT_EQ(Header(plain, "Content-Encoding"), "");
+  EXPECT_EQ(gzip.status, 200);
+  EXPECT_EQ(Header(gzip, "Content-Encoding"), "gzip");
+  EXPECT_EQ(Gunzip(gzip.JoinedBody()).value_or("?"), script);
+  EXPECT_EQ(gzip.parts.at(0), content.Answer(Request("gzip")).parts.at(0));  // compressed once
+  for (const auto* answer : {&plain, &gzip}) {
+    EXPECT_EQ(Header(*answer, "Cache-Control"), "no-cache");
+    EXPECT_EQ(Header(*answer, "Vary"), "Accept-Encoding");
+  }
+  const std::string plainTag = Header(plain, "ETag"), gzipTag = Header(gzip, "ETag");
+  EXPECT_TRUE(plainTag.starts_with('"') && plainTag.ends_with('"')) << plainTag;
+  EXPECT_NE(plainTag, gzipTag);
+  for (const auto& tag : {plainTag, gzipTag, "W/" + plainTag, "\"other\", " + gzipTag})
+    for (const char* encoding : {"", "gzip"}) {
+      const HttpResponse again = content.Answer(Request(encoding, tag));
+      EXPECT_EQ(again.status, 304) << tag;
+      EXPECT_EQ(again.BodySize(), 0u);
+      EXPECT_EQ(Header(again, "ETag"), *encoding ? gzipTag : plainTag);
+    }
+  EXPECT_EQ(content.Answer(Request("", "\"other\"")).status, 200);
+  // Other bytes, another tag.
+  EXPECT_NE(Header(StaticContent("text/javascript; charset=utf-8", script + " ").Answer(Request("")), "ETag"), plainTag);
+}
+
+TEST(StaticContentTest, AJpegOrASmallFileIsNeverCompressed) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"image/jpeg", Repeated(20000)},
+      {"text/css; charset=utf-8", Repeated(kMinGzipBytes)},
+  };
+  for (const auto& [type, bytes] : cases) {
+    const HttpResponse answer = StaticContent(type, bytes).Answer(Request("gzip"));
+    EXPECT_EQ(Header(answer, "Content-Encoding"), "") << type;
+    EXPECT_EQ(Header(answer, "Vary"), "") << type;
+    EXPECT_EQ(answer.JoinedBody(), bytes) << type;
+  }
+}
+
+// A served file is read and compressed once, and again when it changes on disk.
+TEST(StaticContentTest, AFileIsKeptUntilItChanges) {
+  const auto folder = std::filesystem::temp_directory_path() / ("static-cache-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "app.js";
+  std::ofstream(file) << Repeated(5000);
+  const StaticFiles files(folder);
+  const HttpResponse first = files.Serve("app.js", Request("gzip"));
+  const HttpResponse second = files.Serve("app.js", Request("gzip"));
+  EXPECT_EQ(first.parts.at(0), second.parts.at(0));
+  std::ofstream(file) << Repeated(6000);
+  // A later write time, whatever the file system's clock resolution.
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+  const HttpResponse changed = files.Serve("app.js", Request("gzip"));
+  EXPECT_NE(Header(changed, "ETag"), Header(first, "ETag"));
+  EXPECT_EQ(Gunzip(changed.JoinedBody()).value_or("?"), Repeated(6000));
+  EXPECT_EQ(files.Serve("app.js", Request("", Header(first, "ETag"))).status, 200);
+  EXPECT_EQ(files.Serve("app.js", Request("", Header(changed, "ETag"))).status, 304);
+  std::filesystem::remove_all(folder);
+}
+
+// A growing source, as the room list is.
+class TGrowingItems final : public TItemSource {
+public:
+  void Add(std::u16string item) { items_.push_back(std::move(item)), utf8_.push_back(std::string(items_.back().begin(), items_.back().end())); }
+  int Published() const override { return static_cast<int>(items_.size()); }
+  const std::u16string& Item(int index) const override { return items_[static_cast<size_t>(index)]; }
+  std::string_view Utf8(int index) const override { return utf8_[static_cast<size_t>(index)]; }
+  int IndexOf(std::u16string_view, int) const override { return -1; }
+
+private:
+  std::vector<std::u16string> items_;
+  std::vector<std::string> utf8_;
+};
+
+class TListForm : public TUniForm {
+public:
+  TListForm() : TUniForm("ListForm") { list = Add<TUniListBox>("lsItems", nullptr); }
+  TUniListBox* list;
+};
+
+// A session with a form whose list shows the source, as a new page shows it.
+struct ListPage {
+  explicit ListPage(const std::shared_ptr<TGrowingItems>& source)
+      : session("0123456789abcdef0123456789abcdef", u"T", std::make_shared<const TServerMessages>()) {
+    SessionScope scope(&session);
+    auto made = std::make_unique<TListForm>();
+    form = made.get();
+    session.AdoptForm(std::move(made));
+    form->list->Items().Assign({source, source->Published()});
+  }
+  TRenderedPage Render(bool share) {
+    TSharedParts parts;
+    json::object boot{{"form", form->Describe(share ? &parts : nullptr)}};
+    return RenderPage({}, u"T", std::move(boot), parts);
+  }
+  TUniGUISession session;
+  TListForm* form;
+};
+
+json::value BootOf(const std::string& page) {
+  const std::string open = "id=\"tessaly-boot\">";
+  const size_t from = page.find(open) + open.size();
+  return json::parse(page.substr(from, page.find("</script>", from) - from));
+}
+
+// The list's items are rendered once per change of the list and shared by every page; each page is
+// what it would be with its items written out, plain or in gzip.
+TEST(SharedItemsTest, PagesShareTheListsRenderingUntilTheListChanges) {
+  auto source = std::make_shared<TGrowingItems>();
+  for (int i = 0; i < 300; ++i) source->Add(u"ROOM <" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"> \"" + std::u16string(90, u'X'));
+  ListPage first(source), second(source);
+  const TRenderedPage shared = first.Render(true);
+  const TRenderedPage other = second.Render(true);
+  ASSERT_EQ(shared.shared.size(), 1u);
+  EXPECT_EQ(shared.shared[0], other.shared[0]);
+  const std::string text = shared.Text();
+  EXPECT_EQ(text.find("<\""), std::string::npos);  // no item text can close the script element
+  ListPage written(source);
+  EXPECT_EQ(text, written.Render(false).Text());
+  EXPECT_EQ(BootOf(text).at("form").at("controls").at(0).at("props").at("items").as_array().size(), 300u);
+
+  // The gzip piece of the items, too, is made once.
+  const auto sharedGzip = shared.shared[0]->Gzipped();
+  EXPECT_EQ(sharedGzip, other.shared[0]->Gzipped());
+  HttpResponse gzip = TRenderedPage(shared).Response(true);
+  EXPECT_EQ(Header(gzip, "Content-Encoding"), "gzip");
+  EXPECT_EQ(Header(gzip, "Vary"), "Accept-Encoding");
+  EXPECT_EQ(Gunzip(gzip.JoinedBody()).value_or("?"), text);
+  EXPECT_TRUE(std::any_of(gzip.parts.begin(), gzip.parts.end(), [&](const auto& part) { return part.get() == &sharedGzip->deflated; }));
+  const HttpResponse plain = TRenderedPage(shared).Response(false);
+  EXPECT_EQ(Header(plain, "Content-Encoding"), "");
+  EXPECT_EQ(plain.JoinedBody(), text);
+  EXPECT_TRUE(std::any_of(plain.parts.begin(), plain.parts.end(), [&](const auto& part) { return part == shared.shared[0]->Text(); }));
+
+  // A new room: the next page has a new rendering with it.
+  source->Add(u"NEW ROOM");
+  ListPage later(source);
+  const TRenderedPage grown = later.Render(true);
+  EXPECT_NE(grown.shared.at(0), shared.shared[0]);
+  EXPECT_EQ(BootOf(grown.Text()).at("form").at("controls").at(0).at("props").at("items").as_array().back(), "NEW ROOM");
+  EXPECT_EQ(Gunzip(TRenderedPage(grown).Response(true).JoinedBody()).value_or("?"), grown.Text());
+}
+
+// Each page's own texts are compressed per page and joined with the shared piece; a small page
+// goes out as it is.
+TEST(SharedItemsTest, ASmallPageIsNotCompressed) {
+  auto source = std::make_shared<TGrowingItems>();
+  source->Add(u"A");
+  ListPage page(source);
+  TRenderedPage small = page.Render(true);
+  small.own.front() = "<p>";
+  small.own.back() = "</p>";
+  const HttpResponse answer = std::move(small).Response(true);
+  EXPECT_EQ(Header(answer, "Content-Encoding"), "");
+  EXPECT_EQ(answer.JoinedBody(), "<p>[\"A\"]</p>");
+}
+
+}  // namespace
