@@ -4,8 +4,8 @@
 // 10,000 rooms of 100 characters; server CPU of a tick and of a Create; first paint in Chromium on
 // a 1.6 Mbit/s line (CDP network emulation, a fresh profile each load); and what a second load in
 // the same browser fetches again. --paint: the first paint alone, on servers that only took their
-// rooms; --empty: the page with no rooms alone; --events: a Create and a tick alone. Server CPU is read from /proc (the scheduler's run time). Medians of runs taken in turn on
-// the two builds.
+// rooms; --empty: the page with no rooms alone; --events: a Create and a tick alone. Server CPU is
+// read from /proc (the scheduler's run time). Medians of runs taken in turn on the two builds.
 'use strict';
 
 const { spawn } = require('node:child_process');
