@@ -14,7 +14,7 @@ void TUniButton::Fire(const std::string& event) {
   if (event == "OnClick" && modalResult_ != 0 && Form()) Form()->SetModalResult(modalResult_);
 }
 
-void TUniButton::WriteProps(boost::json::object& props, TPropSet which, bool whole) {
+void TUniButton::WriteProps(boost::json::object& props, TPropSet which, bool whole) const {
   TUniControl::WriteProps(props, which, whole);
   if (Has(which, pCaption)) props["caption"] = JsonText(caption_);
   if (Has(which, pIcon)) {

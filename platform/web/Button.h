@@ -27,7 +27,7 @@ protected:
   enum : int { pCaption = kFirstOwnProp, pIcon };
   static_assert(FitsPropSet(pIcon));
   const char* Kind() const override { return "button"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override;
 
 private:
   std::u16string caption_;

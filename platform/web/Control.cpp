@@ -54,7 +54,7 @@ void TUniControl::Fire(const std::string& event) {
   if (it != events_.end() && it->second) it->second(this);
 }
 
-void TUniControl::WriteProps(json::object& props, TPropSet which, bool) { WriteCommonProps(props, which); }
+void TUniControl::WriteProps(json::object& props, TPropSet which, bool) const { WriteCommonProps(props, which); }
 
 void TUniControl::WriteCommonProps(json::object& props, TPropSet which) const {
   if (Has(which, pAlign)) props["align"] = AlignName(align_);

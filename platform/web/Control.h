@@ -105,7 +105,7 @@ protected:
   virtual const char* Kind() const = 0;
   // Writes the properties of the set; each control adds its own to the common ones. whole: the
   // browser holds nothing of this control yet (a new page).
-  virtual void WriteProps(boost::json::object& props, TPropSet which, bool whole);
+  virtual void WriteProps(boost::json::object& props, TPropSet which, bool whole) const;
   // The common properties of the set.
   void WriteCommonProps(boost::json::object& props, TPropSet which) const;
   // The properties written last have been taken for the browser: a control that keeps a record of

@@ -37,7 +37,7 @@ void TUniEdit::ApplyBrowserValue(const json::value& value) {
   else MarkChanged(pText);
 }
 
-void TUniEdit::WriteProps(json::object& props, TPropSet which, bool whole) {
+void TUniEdit::WriteProps(json::object& props, TPropSet which, bool whole) const {
   TUniControl::WriteProps(props, which, whole);
   if (Has(which, pText)) props["text"] = JsonText(text_);
   if (Has(which, pPlaceholder)) props["placeholder"] = JsonText(emptyText_);

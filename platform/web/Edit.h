@@ -32,7 +32,7 @@ protected:
   enum : int { pText = kFirstOwnProp, pPlaceholder, pReadOnly, pCharCase, pMaxLength };
   static_assert(FitsPropSet(pMaxLength));
   const char* Kind() const override { return "edit"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override;
 
 private:
   void HoldToMaxLength(std::u16string& text) const;

@@ -18,7 +18,7 @@ void TUniHTMLFrame::TLines::SetText(std::u16string_view text) {
   frame_.MarkChanged(pHtml);
 }
 
-void TUniHTMLFrame::WriteProps(boost::json::object& props, TPropSet which, bool whole) {
+void TUniHTMLFrame::WriteProps(boost::json::object& props, TPropSet which, bool whole) const {
   TUniControl::WriteProps(props, which, whole);
   if (!Has(which, pHtml)) return;
   // One line stays one line: the string list's text would add a line break after it.

@@ -39,7 +39,7 @@ protected:
   enum : int { pHtml = kFirstOwnProp };
   static_assert(FitsPropSet(pHtml));
   const char* Kind() const override { return "htmlframe"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override;
 
 private:
   TLines html_;

@@ -16,7 +16,7 @@ void TImagePicture::Assign(const graphics::TGraphic* graphic) {
              TUniImage::pSrc);
 }
 
-void TUniImage::WriteProps(boost::json::object& props, TPropSet which, bool whole) {
+void TUniImage::WriteProps(boost::json::object& props, TPropSet which, bool whole) const {
   TUniControl::WriteProps(props, which, whole);
   if (Has(which, pCenter)) props["center"] = center_;
   if (Has(which, pSrc)) props["src"] = address_.empty() ? boost::json::value(nullptr) : boost::json::value(address_);

@@ -36,7 +36,7 @@ protected:
   enum : int { pCenter = kFirstOwnProp, pSrc };
   static_assert(FitsPropSet(pSrc));
   const char* Kind() const override { return "image"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override;
 
 private:
   friend class TImagePicture;

@@ -57,7 +57,7 @@ protected:
   enum : int { pItems = kFirstOwnProp, pItemIndex, pBorder };
   static_assert(FitsPropSet(pBorder));
   const char* Kind() const override { return "listbox"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override {
     WriteChanges(props, which, whole);
   }
   void ChangesTaken(bool whole) override;

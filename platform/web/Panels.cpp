@@ -2,7 +2,7 @@
 
 namespace web {
 
-void TUniPanel::WriteProps(boost::json::object& props, TPropSet which, bool whole) {
+void TUniPanel::WriteProps(boost::json::object& props, TPropSet which, bool whole) const {
   TUniControl::WriteProps(props, which, whole);
   if (Has(which, pTitle)) props["title"] = titleVisible_ ? JsonText(title_) : boost::json::string();
   if (Has(which, pTitleVisible)) props["titleVisible"] = titleVisible_;

@@ -23,7 +23,7 @@ protected:
   enum : int { pBorder = kFirstOwnProp };
   static_assert(FitsPropSet(pBorder));
   const char* Kind() const override { return "panel"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override {
     TUniControl::WriteProps(props, which, whole);
     if (Has(which, pBorder)) props["border"] = border_;
   }
@@ -56,7 +56,7 @@ protected:
   enum : int { pTitle = kFirstOwnProp, pTitleVisible, pTitleAlign, pCaption, pCollapsible, pCollapseDirection };
   static_assert(FitsPropSet(pCollapseDirection));
   const char* Kind() const override { return "titlepanel"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override;
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override;
 
 private:
   std::u16string title_, caption_;

@@ -17,7 +17,7 @@ protected:
   enum : int { pInterval = kFirstOwnProp };
   static_assert(FitsPropSet(pInterval));
   const char* Kind() const override { return "timer"; }
-  void WriteProps(boost::json::object& props, TPropSet which, bool whole) override {
+  void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override {
     TUniControl::WriteProps(props, which, whole);
     if (Has(which, pInterval)) props["interval"] = interval_;
   }
