@@ -32,7 +32,9 @@ async function openSession() {
 }
 
 test('a page with a long list arrives in gzip and shows every room in order', async () => {
-  const names = Array.from({ length: 120 }, (_, i) => `ROOM ${i} `.padEnd(100, String.fromCharCode(65 + (i % 26))));
+  // 90 rooms of 100 characters: far past the 1 KB below which nothing is compressed, and within the
+  // new rooms one address may make in an hour.
+  const names = Array.from({ length: 90 }, (_, i) => `ROOM ${i} `.padEnd(100, String.fromCharCode(65 + (i % 26))));
   const session = await openSession();
   for (const name of names) await session.create(name);
 
