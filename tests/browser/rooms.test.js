@@ -272,18 +272,25 @@ test('Copy: the empty case, then the address on the clipboard, an apostrophe inc
 
 test('each link button opens one window', async () => {
   const page = await openPage();
+  // Every window the page opens is counted as it is asked for, so one answer's script is judged
+  // once it has run, with no wait for windows that might still come.
+  await page.evaluate(() => {
+    const open = window.open;
+    window.openedByPage = [];
+    window.open = (...args) => { window.openedByPage.push(args[0]); return open.apply(window, args); };
+  });
   for (const [name, host] of [['btnTelegram', 'telegram.example.com'], ['btnWebsite', 'www.example.com']]) {
-    const opened = [];
-    const listener = (p) => opened.push(p);
-    browser.context.on('page', listener);
+    const windowOpened = browser.context.waitForEvent('page');
+    await page.evaluate(() => { window.openedByPage = []; });
     await button(page, name).click();
     await settled(page);
-    await page.waitForTimeout(500);
-    browser.context.off('page', listener);
-    assert.equal(opened.length, 1, name);
-    await opened[0].waitForLoadState('commit').catch(() => {});
+    const asked = await page.evaluate(() => window.openedByPage);
+    assert.equal(asked.length, 1, name);
+    assert.equal(new URL(asked[0]).hostname, host);
+    const opened = await windowOpened;
+    await opened.waitForLoadState('commit').catch(() => {});
     assert.ok(browser.outside.some((url) => new URL(url).hostname === host), host);
-    await opened[0].close();
+    await opened.close();
   }
   await page.close();
 });
