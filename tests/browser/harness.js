@@ -117,7 +117,8 @@ async function settled(page) {
   await page.waitForFunction(() => !document.documentElement.dataset.busy);
 }
 
-// A server and a browser for the tests of one file, started before them and stopped after them.
+// A server and a browser for the tests of one file, started before them and stopped after them;
+// the server must stop cleanly.
 // `browserOptions` go to startBrowser; clipboard access is granted to the server's page; `ready`,
 // if given, is awaited with both started, before the first test.
 function serverAndBrowser(browserOptions = {}, ready = async () => {}) {
@@ -131,7 +132,8 @@ function serverAndBrowser(browserOptions = {}, ready = async () => {}) {
   });
   after(async () => {
     if (env.browser) await env.browser.close();
-    if (env.server) await env.server.stop();
+    // The server stops cleanly whatever the tests did to it.
+    if (env.server) require('node:assert/strict').deepEqual(await env.server.stop(), { code: 0, signal: null });
   });
   return env;
 }

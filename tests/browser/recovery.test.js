@@ -2,22 +2,11 @@
 // lost its place in the event order says so and stops.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, startBrowser, settled } = require('./harness');
+const { serverAndBrowser, settled } = require('./harness');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) assert.deepEqual(await server.stop(), { code: 0, signal: null });
-});
+const env = serverAndBrowser();
 
 const EVENT = '**/event?*';
 const field = (page, name) => page.locator(`input[data-name="${name}"]`);
@@ -33,7 +22,7 @@ const refusals = [
 
 for (const refusal of refusals) {
   test(`a page recovers from a refused event: ${refusal.what}`, async () => {
-    const page = await browser.newPage(server);
+    const page = await env.browser.newPage(env.server);
     const statuses = [];
     page.on('response', (response) => { if (response.url().includes('/event?')) statuses.push(response.status()); });
     let refused = 0;
@@ -66,7 +55,7 @@ for (const refusal of refusals) {
 }
 
 test('a page that lost its place in the event order says so and offers only a reload', async () => {
-  const page = await browser.newPage(server);
+  const page = await env.browser.newPage(env.server);
   let forged = false;
   await page.route(EVENT, (route) => {
     if (forged || !isCreate(route.request())) return route.continue();
