@@ -91,10 +91,17 @@ class Session {
   }
 }
 
+// New rooms one address may make in an hour; a filler moves to a new address (a new page) before
+// it runs out.
+const ROOMS_PER_ADDRESS = 100;
+
 async function fill(server, from, to) {
-  const fillers = await Promise.all(Array.from({ length: 8 }, () => new Session(server).open()));
-  await Promise.all(fillers.map(async (s, f) => {
-    for (let i = from + f; i < to; i += 8) await s.event('Create', 'OnClick', { edRoom: roomName('ROOM ', i) });
+  await Promise.all(Array.from({ length: 8 }, async (_, f) => {
+    let s;
+    for (let i = from + f, made = 0; i < to; i += 8, ++made) {
+      if (made % ROOMS_PER_ADDRESS === 0) s = await new Session(server).open();
+      await s.event('Create', 'OnClick', { edRoom: roomName('ROOM ', i) });
+    }
   }));
 }
 
@@ -109,6 +116,9 @@ async function pageCpu(server, n) {
   }
   return { us: (cpuSeconds(server.pid) - before) * 1e6 / n, bytes: first.body.length, encoding: first.headers['content-encoding'] || 'none' };
 }
+
+// Creates measured from one page: with the one before them, all within its address's share.
+const CREATES_MEASURED = ROOMS_PER_ADDRESS - 1;
 
 async function eventCpu(server, n, makeEvent) {
   const session = await new Session(server).open();
@@ -197,7 +207,7 @@ async function main() {
       // A Create and a tick alone, on servers of 5,000 rooms.
       await both((s) => fill(s, 0, 5000));
       let made = 0;
-      const creates = (await inTurn((s) => eventCpu(s, 300, (session) => session.event('Create', 'OnClick', { edRoom: roomName(`E${made++} `, 0) })))).map(median);
+      const creates = (await inTurn((s) => eventCpu(s, CREATES_MEASURED, (session) => session.event('Create', 'OnClick', { edRoom: roomName(`E${made++} `, 0) })))).map(median);
       row(`Create, 5,000 rooms and more: server CPU (median of ${RUNS})`, creates[0], creates[1], 'us');
       row('  after / before (target <= 1.1)', 1, creates[1] / creates[0]);
       const ticks = (await inTurn((s) => eventCpu(s, PAGES * 10, (session) => session.event('UniTimer1', 'OnTimer')))).map(median);
@@ -219,20 +229,21 @@ async function main() {
     row('  after / before (target <= 1.2)', 1, empty0[1] / empty0[0]);
     if (emptyOnly) return;
 
-    const CREATES = 300;
+    const CREATES = CREATES_MEASURED;
     await both((s) => fill(s, 0, 10000 - RUNS * (CREATES + 1) - 100));
     let created = 0;
     const create = await inTurn((s) => eventCpu(s, CREATES, (session) => session.event('Create', 'OnClick', { edRoom: roomName(`C${created++} `, 0) })));
     const create0 = create.map(median);
     row('Create, 9,000 rooms and more: server CPU (median of 3)', create0[0], create0[1], 'us');
     row('  after / before (target <= 1.1)', 1, create0[1] / create0[0]);
-    // Up to 10,000, the list's cap.
+    // Up to 10,000, the list's cap; a new page (a new address) when one has made its share.
     await both(async (s) => {
-      const session = await new Session(s).open();
+      let session = await new Session(s).open();
       for (let i = 0; ; ++i) {
         const answer = await session.event('Create', 'OnClick', { edRoom: roomName('LAST ', i) });
-        const text = answer.headers['content-encoding'] === 'gzip' ? zlib.gunzipSync(answer.body) : answer.body;
-        if (text.toString().includes('Room list is full')) break;
+        const text = (answer.headers['content-encoding'] === 'gzip' ? zlib.gunzipSync(answer.body) : answer.body).toString();
+        if (text.includes('Room list is full')) break;
+        if (text.includes('Too many new rooms')) session = await new Session(s).open();
       }
     });
 
