@@ -1,6 +1,5 @@
 #include "platform/web/ProcessSetup.h"
 
-#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -14,8 +13,6 @@ namespace {
 // ceiling for descriptors of one process.
 constexpr std::size_t kFallbackOpenFiles = 1024;
 constexpr std::size_t kUnlimitedOpenFiles = 1024 * 1024;
-// Blocks from this size on are mapped on their own rather than carved from the heap.
-constexpr int kMapOnItsOwnBytes = 128 * 1024;
 
 void RaiseOpenFileLimit() {
   rlimit files{};
@@ -40,11 +37,10 @@ void SetUpProcess() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   // Every open page holds a connection, and a connection a descriptor.
   RaiseOpenFileLimit();
-  // A new page that embeds a long room list is mapped on its own and given back whole when freed;
-  // left to the heap, the sessions' small blocks settle in its holes and the heap grows with every
-  // such page: an idle session with 10,000 rooms listed costs 14 KiB with this and 897 KiB without
-  // (web_load), while the QR code road takes the same 130-136 us either way (qrcode_bench).
-  mallopt(M_MMAP_THRESHOLD, kMapOnItsOwnBytes);
+  // The allocator keeps its defaults: a new page shares the room list's rendering instead of
+  // building a copy of it, and web_load finds an idle session with 10,000 rooms listed at 0.06 KiB
+  // without a fixed mmap threshold and 0.07 KiB with one, while qrcode_bench's QR road is the same
+  // either way.
 }
 
 std::size_t OpenFileLimit() {

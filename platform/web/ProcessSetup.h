@@ -8,8 +8,7 @@
 
 namespace web {
 
-// Holds the stop signals for TApplication::Run, raises the open-file limit to its hard limit and
-// has large blocks mapped on their own.
+// Holds the stop signals for TApplication::Run and raises the open-file limit to its hard limit.
 void SetUpProcess();
 
 // The signals that stop the server (SIGINT, SIGTERM).
