@@ -138,11 +138,11 @@ function serverAndBrowser(browserOptions = {}, ready = async () => {}) {
   return env;
 }
 
-// The text of every QR symbol that zbar finds in a PNG screenshot, through the test tool built
-// beside the server.
-function readQrCodes(png) {
-  const tool = path.join(path.dirname(serverBinary), 'tests', 'browser', 'qr_read_png');
-  return execFileSync(tool, { input: png }).toString().split('\n').filter(Boolean);
+// The text of every QR symbol that zbar finds in an image (a PNG screenshot or the page's JPEG),
+// through the test tool built beside the server.
+function readQrCodes(image) {
+  const tool = path.join(path.dirname(serverBinary), 'tests', 'browser', 'qr_decode');
+  return execFileSync(tool, { input: image }).toString().split('\n').filter(Boolean);
 }
 
 // Records the scripts and styles a page loads from now on: path, the status on the wire (a

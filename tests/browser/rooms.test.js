@@ -3,9 +3,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const path = require('node:path');
-const { startServer, startBrowser, settled } = require('./harness');
+const { startServer, startBrowser, settled, readQrCodes } = require('./harness');
 
 let server;
 let browser;
@@ -102,9 +100,7 @@ test('create joins a new room: frame, address and the QR image that zbar reads',
     const data = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
     return Array.from(data);
   });
-  const decoder = path.join(path.dirname(process.env.TESSALY_BIN || path.join(__dirname, '../../build/tessaly')), 'tests/app/qr_decode');
-  const decoded = execFileSync(decoder, { input: Buffer.from(bytes) }).toString().trim();
-  assert.equal(decoded, await field(page, 'edRoomAddress').inputValue());
+  assert.deepEqual(readQrCodes(Buffer.from(bytes)), [await field(page, 'edRoomAddress').inputValue()]);
   await page.close();
 });
 

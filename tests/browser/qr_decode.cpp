@@ -1,5 +1,5 @@
-// Reads a PNG file on stdin (a screenshot) and prints the text of every QR symbol zbar finds in it,
-// one a line. Exits 2 when stdin holds no PNG that cairo can read.
+// Reads an image on stdin, a JPEG (the page's QR image) or a PNG (a screenshot), and prints the text
+// of every QR symbol zbar finds in it, one a line. Exits 2 when a PNG cannot be read.
 #include <cairo.h>
 
 #include <cstdint>
@@ -48,11 +48,19 @@ std::vector<unsigned char> ToGray(cairo_surface_t* surface, int width, int heigh
   return gray;
 }
 
+void Print(const std::vector<std::string>& texts) {
+  for (const auto& text : texts) std::cout << text << "\n";
+}
+
 }  // namespace
 
 int main() {
-  const std::string png((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  Reader reader{png};
+  const std::string image((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (!image.starts_with("\x89PNG")) {
+    Print(qrtest::DecodeJpeg(image));
+    return 0;
+  }
+  Reader reader{image};
   Surface surface(cairo_image_surface_create_from_png_stream(ReadChunk, &reader));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     std::cerr << "not a PNG: " << cairo_status_to_string(cairo_surface_status(surface.get())) << "\n";
@@ -61,7 +69,6 @@ int main() {
   cairo_surface_flush(surface.get());
   const int width = cairo_image_surface_get_width(surface.get());
   const int height = cairo_image_surface_get_height(surface.get());
-  for (const auto& text : qrtest::DecodeGray(ToGray(surface.get(), width, height), width, height))
-    std::cout << text << "\n";
+  Print(qrtest::DecodeGray(ToGray(surface.get(), width, height), width, height));
   return 0;
 }
