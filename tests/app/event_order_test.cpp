@@ -23,9 +23,6 @@ namespace json = boost::json;
 
 namespace {
 
-// Far more descriptors than these tests open; the server takes none of them away.
-constexpr std::size_t kDescriptorBudget = 1 << 16;
-
 class EventOrderTest : public testing::Test {
 protected:
   EventOrderTest() {
@@ -34,7 +31,7 @@ protected:
     sessions_ = std::make_unique<web::SessionManager>(module_.Title, module_.ServerMessages, limits_);
     router_ = std::make_unique<web::Router>(*sessions_, web::StaticFiles("/nonexistent"), web::PageSettings{});
     server_ = std::make_unique<web::HttpServer>(*router_, *sessions_, web::ConnectionSettings{"Test", limits_},
-                                                kDescriptorBudget);
+                                                testhttp::kRoomyDescriptorBudget);
     server_->Listen(0);
     // One thread: a test that holds it up holds up every connection.
     server_->Start(1);

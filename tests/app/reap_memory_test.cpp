@@ -19,9 +19,6 @@
 
 namespace {
 
-// Far more descriptors than these tests open; the server takes none of them away.
-constexpr std::size_t kDescriptorBudget = 1 << 16;
-
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -41,7 +38,7 @@ TEST(ReapMemory, ReapedPagesGiveTheirMemoryBackToTheSystem) {
   limits.maxSessionsPerAddress = limits.maxSessions;
   web::SessionManager sessions(module.Title, module.ServerMessages, limits);
   web::Router router(sessions, web::StaticFiles("/nonexistent"), web::PageSettings{});
-  web::HttpServer server(router, sessions, web::ConnectionSettings{"Test", limits}, kDescriptorBudget);
+  web::HttpServer server(router, sessions, web::ConnectionSettings{"Test", limits}, testhttp::kRoomyDescriptorBudget);
   server.Listen(0);
   server.Start(2);
   // Pages are made on the server's threads, as a browser's are, so their memory lies in those

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <regex>
 #include <stdexcept>
@@ -61,6 +62,9 @@ inline void BindSource(tcp::socket& socket, const std::string& source) {
 }
 
 inline tcp::endpoint Loopback(std::uint16_t port) { return {net::ip::make_address("127.0.0.1"), port}; }
+
+// The descriptor budget a server under test is given: far more than any test opens, every one free.
+inline constexpr std::size_t kRoomyDescriptorBudget = 1 << 16;
 
 struct Reply {
   int status = 0;

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Far more descriptors than these tests open.
-constexpr std::size_t kDescriptorBudget = 1 << 16;
-
 namespace fs = std::filesystem;
 using testhttp::Client;
 using testhttp::http::field;
@@ -35,7 +32,7 @@ protected:
       : folder_(fs::temp_directory_path() / ("http-cache-" + std::to_string(::getpid()))),
         sessions_(u"Test", {}),
         router_(sessions_, web::StaticFiles(MakeFolder(folder_)), {}),
-        server_(router_, sessions_, {"Test server", {}}, kDescriptorBudget) {
+        server_(router_, sessions_, {"Test server", {}}, testhttp::kRoomyDescriptorBudget) {
     server_.Listen(0);
     server_.Start(2);
   }

@@ -26,12 +26,10 @@ namespace {
 using testhttp::Client;
 using testhttp::http::verb;
 
-// Enough for a thousand connections from one address, with every descriptor free.
-constexpr std::size_t kRoomyBudget = 1 << 16;
 
 // A server with no application: pages cannot be made, everything else is served.
 struct TestServer {
-  explicit TestServer(web::ServerLimits limits = {}, std::size_t descriptorBudget = kRoomyBudget)
+  explicit TestServer(web::ServerLimits limits = {}, std::size_t descriptorBudget = testhttp::kRoomyDescriptorBudget)
       : sessions(u"Test", {}, limits),
         router(sessions, web::StaticFiles("/nonexistent"), {}),
         server(router, sessions, {"Test server", limits}, descriptorBudget) {
