@@ -5,6 +5,7 @@
 #include <boost/asio/dispatch.hpp>
 
 #include "platform/web/ConnectionTable.h"
+#include "platform/web/Gzip.h"
 #include "platform/web/Router.h"
 
 namespace web {
@@ -158,7 +159,7 @@ void Connection::onReadError(beast::error_code ec) {
     const auto& header = parser_->get();
     if (header.target().empty()) return startWrite(std::move(refusal), false, false);
     const HttpRequest request{std::string(header.method_string()), std::string(header.target()), {}, client_, {}, {}};
-    return router_.Refuse(request, std::move(refusal), replyOnStrand(false, false));
+    return router_.Refuse(request, std::move(refusal), replyOnStrand(false, false, false));
   }
   close();
 }
@@ -171,11 +172,14 @@ void Connection::onRead(beast::error_code ec, std::size_t) {
   const bool headOnly = request.method() == http::verb::head;
   HttpRequest plain{std::string(request.method_string()), std::string(request.target()), std::move(request.body()), client_,
                     std::string(request[http::field::accept_encoding]), std::string(request[http::field::if_none_match])};
-  router_.Handle(plain, replyOnStrand(keepAlive, headOnly));
+  router_.Handle(plain, replyOnStrand(keepAlive, headOnly, AcceptsGzip(plain.acceptEncoding)));
 }
 
-Reply Connection::replyOnStrand(bool keepAlive, bool headOnly) {
-  return [self = shared_from_this(), keepAlive, headOnly](HttpResponse response) {
+Reply Connection::replyOnStrand(bool keepAlive, bool headOnly, bool gzip) {
+  return [self = shared_from_this(), keepAlive, headOnly, gzip](HttpResponse response) {
+    // An answer not compressed where it was made (an event's) is compressed here, on the thread
+    // that gave it.
+    response = CompressedIfWorth(std::move(response), gzip);
     // Most answers come at once, on this connection's strand, and are written straight away; one
     // that waited for its session's earlier event comes from another thread and moves over.
     net::dispatch(self->stream_.get_executor(), [self, keepAlive, headOnly, response = std::move(response)]() mutable {

@@ -90,8 +90,9 @@ private:
   void readBody();
   void onRead(boost::beast::error_code ec, std::size_t bytes);
   void onReadError(boost::beast::error_code ec);
-  // Writes the answer on this connection's strand, from whichever thread it comes.
-  Reply replyOnStrand(bool keepAlive, bool headOnly);
+  // Writes the answer on this connection's strand, from whichever thread it comes; gzip: the client
+  // accepts it.
+  Reply replyOnStrand(bool keepAlive, bool headOnly, bool gzip);
   void startWrite(HttpResponse response, bool keepAlive, bool headOnly);
   void onWrite(bool keepAlive, boost::beast::error_code ec, std::size_t bytes);
   void close();

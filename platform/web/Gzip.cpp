@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/web/Http.h"
+
 namespace web {
 
 namespace {
@@ -115,6 +117,19 @@ std::string Gzip(std::string_view text, GzipEffort effort) {
   for (const auto& part : JoinGzip({std::make_shared<const GzipPiece>(CompressPiece(text, effort))})) out += *part;
   return out;
 }
+
+HttpResponse CompressedIfWorth(HttpResponse response, bool gzip) {
+  if (!response.parts.empty() || response.body.size() <= kMinGzipBytes || response.contentType.starts_with("image/jpeg"))
+    return response;
+  for (const auto& [name, value] : response.headers)
+    if (name == "Content-Encoding") return response;
+  response.headers.emplace_back("Vary", "Accept-Encoding");
+  if (!gzip) return response;
+  response.headers.emplace_back("Content-Encoding", "gzip");
+  response.body = Gzip(response.body, GzipEffort::PerAnswer);
+  return response;
+}
+
 
 bool AcceptsGzip(std::string_view header) {
   // A list of codings, each with an optional weight: "gzip, deflate;q=0.5, br".

@@ -33,6 +33,13 @@ std::vector<std::shared_ptr<const std::string>> JoinGzip(const std::vector<std::
 // The text as one gzip member.
 std::string Gzip(std::string_view text, GzipEffort effort);
 
+struct HttpResponse;
+
+// The answer, compressed for a client that accepts gzip when its body is worth it, and marked to
+// vary by Accept-Encoding; a JPEG, a small body, or one already made for this client (in parts, or
+// with an encoding) goes as it is.
+HttpResponse CompressedIfWorth(HttpResponse response, bool gzip);
+
 // Whether an Accept-Encoding header allows gzip (a q of 0 refuses it, "*" stands for it).
 bool AcceptsGzip(std::string_view acceptEncoding);
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
-#include <memory>
 
 #include "platform/web/Event.h"
 #include "platform/web/Form.h"
@@ -37,31 +37,12 @@ std::string ServerTiming(std::chrono::steady_clock::duration spent) {
   return std::string(text, end);
 }
 
-// An answer whose body is worth compressing, compressed for a client that accepts it; a JPEG is
-// compressed already, and one with parts or an encoding was made for this client.
-HttpResponse CompressedIfWorth(HttpResponse response, bool gzip) {
-  if (!response.parts.empty() || response.body.size() <= kMinGzipBytes || response.contentType.starts_with("image/jpeg"))
-    return response;
-  for (const auto& [name, value] : response.headers)
-    if (name == "Content-Encoding") return response;
-  response.headers.emplace_back("Vary", "Accept-Encoding");
-  if (!gzip) return response;
-  response.headers.emplace_back("Content-Encoding", "gzip");
-  response.body = Gzip(response.body, GzipEffort::PerAnswer);
-  return response;
-}
-
 }  // namespace
 
 Router::Router(SessionManager& sessions, StaticFiles files, PageSettings page)
     : sessions_(sessions), files_(std::move(files)), page_(std::move(page)) {}
 
 void Router::Handle(const HttpRequest& request, Reply reply) {
-  // Answers not compressed on their way here (an event's) are compressed on their way out. The
-  // reply is move-only and a sender is copied, so the sender holds it through a shared pointer.
-  reply = [gzip = AcceptsGzip(request.acceptEncoding), inner = std::make_shared<Reply>(std::move(reply))](HttpResponse response) {
-    (*inner)(CompressedIfWorth(std::move(response), gzip));
-  };
   // An event's own failures are answered inside its sequencer; this catches the rest (a page that
   // cannot be made), so no request takes a server thread down. A reply that a throw skipped past
   // still answers by itself when it goes.
