@@ -11,6 +11,7 @@
 #include "app/ErrorTemplates.h"
 #include "app/ServerModule.h"
 #include "platform/rtl/UString.h"
+#include "tests/support/OpenerRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,7 @@ TEST(StartPage, AMissingOpenerReachesTheOperatorAndAWorkingOneSaysNothing) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: File not found"), std::string::npos);
   }
   const fs::path opened = folder / "opened.txt";
-  std::ofstream(folder / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+  std::ofstream(folder / "xdg-open") << "#!/bin/sh\n" << testopener::RecordingScript(opened);
   fs::permissions(folder / "xdg-open", fs::perms::owner_all);
   {
     PathScope path(std::string(folder) + ":/usr/bin:/bin");
@@ -64,14 +65,7 @@ TEST(StartPage, AMissingOpenerReachesTheOperatorAndAWorkingOneSaysNothing) {
     ExploreWeb(u"http://localhost:8077?RefreshTime=20240326143005");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
-  // The opener runs in the background: wait for its file, for as long as a loaded machine needs.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!fs::exists(opened) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(opened);
-  std::string address;
-  std::getline(in, address);
-  EXPECT_EQ(address, "http://localhost:8077?RefreshTime=20240326143005");
+  EXPECT_EQ(testopener::WaitForRecord(opened), "http://localhost:8077?RefreshTime=20240326143005");
   fs::remove_all(folder);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/web/SessionManager.h"
 #include "platform/rtl/UString.h"
 #include "tests/support/HttpClient.h"
+#include "tests/support/OpenerRecord.h"
 #include "tests/web/Inflate.h"
 
 namespace fs = std::filesystem;
@@ -30,10 +31,7 @@ protected:
     // A fake opener first on PATH records the start page instead of opening a browser.
     folder_ = fs::temp_directory_path() / ("tessaly-server-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    // Written whole and then renamed: a reader never sees half of it.
-    const std::string opened = (folder_ / "opened").string();
-    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part' && mv '" << opened
-                                        << ".part' '" << opened << "'\n";
+    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\n" << testopener::RecordingScript(folder_ / "opened");
     fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
     savedPath_ = std::getenv("PATH");
     setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
@@ -112,13 +110,7 @@ TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
   answer = Event(second, "lsRoomList", "OnClick", {{"lsRoomList", -1}});
   EXPECT_EQ(Prop(answer, "edRoomAddress", "text"), nullptr);
   // The start page went to the opener.
-  // The opener runs in the background: wait for its file, for as long as a loaded machine needs.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!fs::exists(folder_ / "opened") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream opened(folder_ / "opened");
-  std::string address;
-  std::getline(opened, address);
+  const std::string address = testopener::WaitForRecord(folder_ / "opened");
   // It names the port in use, given before the server listens.
   EXPECT_TRUE(std::regex_match(address, std::regex("http://localhost:" + std::to_string(module_->GetTcpPort()) +
                                                    "\\?RefreshTime=[0-9]{14}")))

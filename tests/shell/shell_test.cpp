@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "platform/shell/Shell.h"
+#include "tests/support/OpenerRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -35,29 +34,17 @@ protected:
     fs::permissions(opener, perms);
   }
 
-  std::string WaitForFile(const fs::path& file) {
-    // The opener runs in the background: wait for its file, for as long as a loaded machine needs.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-  }
-
   fs::path folder_;
   std::string oldPath_;
 };
 
 TEST_F(ShellTest, OpenHandsTheAddressToTheOpenerAndReportsSuccess) {
   const fs::path record = folder_ / "opened";
-  WriteOpener("printf '%s' \"$1\" > '" + record.string() + ".tmp' && mv '" + record.string() + ".tmp' '" +
-                  record.string() + "'\n",
-              fs::perms::owner_all);
+  WriteOpener(testopener::RecordingScript(record), fs::perms::owner_all);
   UseOurFolderFirst();
   const std::u16string address = u"http://localhost:8077?RefreshTime=20250201090507";
   EXPECT_GT(shell::ShellExecute(u"open", address), 32);
-  EXPECT_EQ(WaitForFile(record), "http://localhost:8077?RefreshTime=20250201090507");
+  EXPECT_EQ(testopener::WaitForRecord(record), "http://localhost:8077?RefreshTime=20250201090507");
 }
 
 TEST_F(ShellTest, OpenDoesNotWaitForTheProgramItStarts) {
