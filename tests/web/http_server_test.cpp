@@ -26,6 +26,33 @@ namespace {
 using testhttp::Client;
 using testhttp::http::verb;
 
+// Tightens this process's open-file limit to `spare` descriptors beyond those open now; the old
+// limit comes back on Restore, or when the guard goes, however the test ends.
+class SpareDescriptors {
+public:
+  explicit SpareDescriptors(rlim_t spare) {
+    if (getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+    const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    rlimit tight = saved_;
+    tight.rlim_cur = static_cast<rlim_t>(open) + spare;
+    tightened_ = setrlimit(RLIMIT_NOFILE, &tight) == 0;
+  }
+  SpareDescriptors(const SpareDescriptors&) = delete;
+  SpareDescriptors& operator=(const SpareDescriptors&) = delete;
+  ~SpareDescriptors() { Restore(); }
+
+  bool Tightened() const { return tightened_; }
+  // True when the old limit is in force again.
+  bool Restore() {
+    if (!tightened_) return true;
+    tightened_ = setrlimit(RLIMIT_NOFILE, &saved_) != 0;
+    return !tightened_;
+  }
+
+private:
+  rlimit saved_{};
+  bool tightened_ = false;
+};
 
 // A server with no application: pages cannot be made, everything else is served.
 struct TestServer {
@@ -127,12 +154,8 @@ TEST_F(HttpServerTest, RunningOutOfFileDescriptorsDoesNotSpinAndServesAfterwards
   // none left it reports false errors; the plain build runs this test.
   GTEST_SKIP() << "needs a process whose runtime does not use file descriptors";
 #endif
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
-  rlimit tight = saved;
-  tight.rlim_cur = static_cast<rlim_t>(open + 16);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  SpareDescriptors limit(16);
+  ASSERT_TRUE(limit.Tightened());
   testhttp::net::io_context ioc;
   std::vector<testhttp::tcp::socket> waiting;
   // Connect until this process has no descriptor left: the last ones wait in the server's backlog.
@@ -147,7 +170,7 @@ TEST_F(HttpServerTest, RunningOutOfFileDescriptorsDoesNotSpinAndServesAfterwards
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto failed = server_.FailedAccepts() - failedBefore;
   waiting.clear();
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(limit.Restore());
   // The server did run out: its accepts failed. A loop that tries again at once fails thousands
   // of times a second; one that pauses between tries only a handful (fewer still on a busy machine).
   EXPECT_GT(server_.FailedAccepts(), 0u);
@@ -490,12 +513,8 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
   visitor.open(testhttp::tcp::v4());
   visitor.bind(testhttp::tcp::endpoint(make_address("127.0.0.9"), 0));
 
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
-  rlimit tight = saved;
-  tight.rlim_cur = static_cast<rlim_t>(open + 24);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  SpareDescriptors limit(24);
+  ASSERT_TRUE(limit.Tightened());
   const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   std::vector<testhttp::tcp::socket> silent;
   // Each is taken by the server before the next is made: this process's ends of the connections
@@ -524,7 +543,7 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
   pollfd answer{visitor.native_handle(), POLLIN, 0};
   const bool answered = !ec && ::poll(&answer, 1, 30000) == 1;
   for (const int fd : fillers) ::close(fd);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(limit.Restore());
   ASSERT_TRUE(taken);
   ASSERT_FALSE(ec) << ec.message();
   ASSERT_TRUE(answered);
