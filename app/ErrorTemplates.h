@@ -1,6 +1,6 @@
 #pragma once
 // The server's three stored error pages (Portuguese), each with the placeholder "[###message###]".
 
-#include "platform/web/ServerMessages.h"
+#include "platform/web/session/ServerMessages.h"
 
 web::TServerMessages StoredServerMessages();

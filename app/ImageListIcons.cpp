@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/web/Png.h"
+#include "platform/graphics/Png.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string DrawIcon(std::uint32_t disc, const std::function<bool(double, double
       pixels[static_cast<size_t>(py * Size + px)] = channel(0) | channel(8) << 8 | channel(16) << 16 | alpha << 24;
     }
   }
-  return web::EncodePng(Size, Size, pixels);
+  return graphics::EncodePng(Size, Size, pixels);
 }
 
 std::string MessengerIcon() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/web/ImageList.h"
+#include "platform/web/controls/ImageList.h"
 
 const std::vector<std::string>& ImageListIcons();
 // The same icons ready for the browser, made once and shared by every session's image list.

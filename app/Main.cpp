@@ -9,10 +9,10 @@
 #include "app/ServerModule.h"
 #include "app/URLEncode.h"
 #include "platform/rtl/UString.h"
-#include "platform/web/CurrentSession.h"
-#include "platform/web/Registry.h"
-#include "platform/web/Script.h"
-#include "platform/web/Session.h"
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/session/Registry.h"
+#include "platform/web/session/Script.h"
+#include "platform/web/session/Session.h"
 #include "qrcode/MQRCode.h"
 
 using namespace web;

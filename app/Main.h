@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "platform/web/Button.h"
-#include "platform/web/Edit.h"
-#include "platform/web/Form.h"
-#include "platform/web/HtmlFrame.h"
-#include "platform/web/Image.h"
-#include "platform/web/ImageList.h"
-#include "platform/web/ListBox.h"
-#include "platform/web/Panels.h"
-#include "platform/web/Timer.h"
+#include "platform/web/controls/Button.h"
+#include "platform/web/controls/Edit.h"
+#include "platform/web/controls/Form.h"
+#include "platform/web/controls/HtmlFrame.h"
+#include "platform/web/controls/Image.h"
+#include "platform/web/controls/ImageList.h"
+#include "platform/web/controls/ListBox.h"
+#include "platform/web/controls/Panels.h"
+#include "platform/web/controls/Timer.h"
 
 class TMainForm : public web::TUniForm {
 public:

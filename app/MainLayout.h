@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "platform/web/Layout.h"
+#include "platform/web/controls/Layout.h"
 
 class TMainForm;
 

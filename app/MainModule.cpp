@@ -1,7 +1,7 @@
 #include "app/MainModule.h"
 
-#include "platform/web/CurrentSession.h"
-#include "platform/web/Registry.h"
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/session/Registry.h"
 
 TUniMainModule::TUniMainModule() { TouchTheme = u"material"; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Unit MainModule: the per-session main module; no logic of its own.
 
-#include "platform/web/MainModule.h"
+#include "platform/web/session/MainModule.h"
 
 class TUniMainModule : public web::TUniGUIMainModule {
 public:

@@ -10,7 +10,7 @@
 #include <deque>
 #include <unordered_map>
 
-#include "platform/web/ClientAddress.h"
+#include "platform/web/http/ClientAddress.h"
 
 class TNewRoomRate {
 public:

@@ -17,8 +17,8 @@
 #include <unordered_map>
 
 #include "app/NewRoomRate.h"
-#include "platform/web/ClientAddress.h"
-#include "platform/web/ItemSource.h"
+#include "platform/web/http/ClientAddress.h"
+#include "platform/web/controls/ItemSource.h"
 #include "platform/web/Limits.h"
 
 // The most rooms the server keeps, and the longest room name (UTF-16 code units, as a browser's

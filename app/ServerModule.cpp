@@ -5,7 +5,7 @@
 #include "app/ErrorTemplates.h"
 #include "platform/rtl/UString.h"
 #include "platform/shell/Shell.h"
-#include "platform/web/Registry.h"
+#include "platform/web/session/Registry.h"
 
 std::shared_ptr<TRoomList> mRoomList;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/RoomList.h"
-#include "platform/web/ServerModule.h"
+#include "platform/web/server/ServerModule.h"
 
 class TUniServerModule : public web::TUniGUIServerModule {
 public:

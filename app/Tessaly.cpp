@@ -3,9 +3,9 @@
 // framework needs: ServerModule, MainModule, Main.
 
 #include "app/ServerModule.h"
-#include "platform/web/Application.h"
-#include "platform/web/ProcessSetup.h"
-#include "platform/web/Registry.h"
+#include "platform/web/server/Application.h"
+#include "platform/web/server/ProcessSetup.h"
+#include "platform/web/session/Registry.h"
 
 int main(int argc, char** argv) {
   web::SetUpProcess();

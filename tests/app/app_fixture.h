@@ -13,10 +13,10 @@
 #include "app/MainModule.h"
 #include "app/ServerModule.h"
 #include "platform/rtl/UString.h"
-#include "platform/web/CurrentSession.h"
-#include "platform/web/Event.h"
-#include "platform/web/Session.h"
-#include "platform/web/SessionManager.h"
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/session/Event.h"
+#include "platform/web/session/Session.h"
+#include "platform/web/session/SessionManager.h"
 #include "tests/web/Changes.h"
 
 class AppFixture : public testing::Test {

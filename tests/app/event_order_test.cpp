@@ -12,11 +12,11 @@
 
 #include "app/RoomList.h"
 #include "app/ServerModule.h"
-#include "platform/web/HttpServer.h"
+#include "platform/web/http/HttpServer.h"
 #include "platform/web/Limits.h"
-#include "platform/web/Router.h"
-#include "platform/web/Session.h"
-#include "platform/web/SessionManager.h"
+#include "platform/web/page/Router.h"
+#include "platform/web/session/Session.h"
+#include "platform/web/session/SessionManager.h"
 #include "tests/support/HttpClient.h"
 
 namespace json = boost::json;

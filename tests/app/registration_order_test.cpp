@@ -12,7 +12,7 @@
 #include "app/Main.h"
 #include "app/MainModule.h"
 #include "app/ServerModule.h"
-#include "platform/web/Registry.h"
+#include "platform/web/session/Registry.h"
 
 namespace {
 

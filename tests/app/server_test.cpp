@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "app/ServerModule.h"
-#include "platform/web/Session.h"
-#include "platform/web/SessionManager.h"
+#include "platform/web/session/Session.h"
+#include "platform/web/session/SessionManager.h"
 #include "platform/rtl/UString.h"
 #include "tests/support/HttpClient.h"
 #include "tests/support/OpenerRecord.h"

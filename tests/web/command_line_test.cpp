@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/web/CommandLine.h"
+#include "platform/web/server/CommandLine.h"
 
 namespace {
 

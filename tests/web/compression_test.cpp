@@ -10,14 +10,14 @@
 #include <random>
 #include <thread>
 
-#include "platform/web/CurrentSession.h"
-#include "platform/web/Form.h"
-#include "platform/web/Gzip.h"
-#include "platform/web/ItemSource.h"
-#include "platform/web/ListBox.h"
-#include "platform/web/PageRenderer.h"
-#include "platform/web/Session.h"
-#include "platform/web/StaticFiles.h"
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/controls/Form.h"
+#include "platform/web/http/Gzip.h"
+#include "platform/web/controls/ItemSource.h"
+#include "platform/web/controls/ListBox.h"
+#include "platform/web/page/PageRenderer.h"
+#include "platform/web/session/Session.h"
+#include "platform/web/http/StaticFiles.h"
 #include "tests/web/Inflate.h"
 
 namespace json = boost::json;

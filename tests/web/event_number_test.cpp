@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/web/Event.h"
+#include "platform/web/session/Event.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/web/EventSequencer.h"
+#include "platform/web/session/EventSequencer.h"
 #include "platform/web/Limits.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/web/Button.h"
-#include "platform/web/CurrentSession.h"
-#include "platform/web/Edit.h"
-#include "platform/web/Event.h"
-#include "platform/web/Form.h"
-#include "platform/web/HtmlFrame.h"
-#include "platform/web/ListBox.h"
-#include "platform/web/Session.h"
+#include "platform/web/controls/Button.h"
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/controls/Edit.h"
+#include "platform/web/session/Event.h"
+#include "platform/web/controls/Form.h"
+#include "platform/web/controls/HtmlFrame.h"
+#include "platform/web/controls/ListBox.h"
+#include "platform/web/session/Session.h"
 #include "tests/web/Changes.h"
 
 namespace json = boost::json;

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/web/HttpServer.h"
-#include "platform/web/Router.h"
-#include "platform/web/SessionManager.h"
+#include "platform/web/http/HttpServer.h"
+#include "platform/web/page/Router.h"
+#include "platform/web/session/SessionManager.h"
 #include "tests/web/Inflate.h"
 #include "tests/support/HttpClient.h"
 

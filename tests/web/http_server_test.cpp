@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/web/ClientAddress.h"
-#include "platform/web/HttpServer.h"
+#include "platform/web/http/ClientAddress.h"
+#include "platform/web/http/HttpServer.h"
 #include "platform/web/Limits.h"
-#include "platform/web/Router.h"
-#include "platform/web/SessionManager.h"
+#include "platform/web/page/Router.h"
+#include "platform/web/session/SessionManager.h"
 #include "tests/support/HttpClient.h"
 
 namespace {

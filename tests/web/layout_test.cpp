@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
-#include "platform/web/CurrentSession.h"
-#include "platform/web/Layout.h"
-#include "platform/web/Session.h"
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/controls/Layout.h"
+#include "platform/web/session/Session.h"
 
 using namespace web;
 

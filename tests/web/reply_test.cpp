@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/web/Limits.h"
-#include "platform/web/Reply.h"
+#include "platform/web/http/Reply.h"
 
 namespace {
 

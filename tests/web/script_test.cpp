@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/UString.h"
-#include "platform/web/Script.h"
+#include "platform/web/session/Script.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/web/StaticFiles.h"
+#include "platform/web/http/StaticFiles.h"
 
 namespace fs = std::filesystem;
 

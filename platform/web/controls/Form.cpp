@@ -1,0 +1,86 @@
+#include "platform/web/controls/Form.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/session/Session.h"
+
+namespace web {
+
+namespace json = boost::json;
+
+namespace {
+
+TUniGUISession& CurrentSessionOrThrow() {
+  TUniGUISession* session = UniSession();
+  if (!session) throw rtl::Exception(std::string("A form needs the session of the current request"));
+  return *session;
+}
+
+}  // namespace
+
+TUniForm::TUniForm(std::string name) : TComponent(std::move(name)), session_(CurrentSessionOrThrow()) {}
+
+// Children before their parents: the reverse of creation order.
+TUniForm::~TUniForm() {
+  while (!controls_.empty()) controls_.pop_back();
+}
+
+TUniControl* TUniForm::FindControl(std::string_view name) const {
+  for (const auto& control : controls_)
+    if (control->Name() == name) return control.get();
+  return nullptr;
+}
+
+void TUniForm::MissingControl(std::string_view name) const {
+  throw rtl::Exception("Form " + Name() + " has no control " + std::string(name) + " of that kind");
+}
+
+void TUniForm::SetClientSize(int width, int height) {
+  width_ = width;
+  height_ = height;
+}
+
+void TUniForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (result != mrNone) closed_ = true;
+}
+
+void TUniForm::Show() {
+  if (OnShow) OnShow(this);
+}
+
+void TUniForm::ShowToast(std::u16string_view text) { session_.ShowToast(text); }
+void TUniForm::ShowMessage(std::u16string_view text) { session_.ShowMessage(text); }
+void TUniForm::MessageDlg(std::u16string_view text, TMsgDlgType type, const TMsgDlgButtons& buttons,
+                          TUniDialogCallBackAnonProc callback) {
+  session_.MessageDlg(this, text, type, buttons, std::move(callback));
+}
+
+json::object TUniForm::Describe(TSharedParts* parts) {
+  json::object form;
+  form["name"] = Name();
+  form["caption"] = JsonText(caption_);
+  form["width"] = width_;
+  form["height"] = height_;
+  captionChanged_ = false;
+  json::array controls;
+  for (const auto& control : controls_) controls.emplace_back(control->Describe(parts));
+  form["controls"] = std::move(controls);
+  return form;
+}
+
+json::array TUniForm::TakeChanges() {
+  json::array changes;
+  if (captionChanged_) {
+    changes.emplace_back(json::object{{"do", "caption"}, {"text", JsonText(caption_)}});
+    captionChanged_ = false;
+  }
+  for (const auto& control : controls_) {
+    json::object changed = control->TakeChanges();
+    if (!changed.empty())
+      changes.emplace_back(json::object{{"do", "set"}, {"control", control->Name()}, {"props", std::move(changed)}});
+  }
+  return changes;
+}
+
+}  // namespace web

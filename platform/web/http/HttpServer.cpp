@@ -1,0 +1,174 @@
+#include "platform/web/http/HttpServer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <new>
+
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "platform/web/session/SessionManager.h"
+
+namespace web {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+// After a failed accept the next waits this long; the idle connections closed meanwhile give their
+// descriptors back on their own threads.
+constexpr auto kFailedAcceptPause = std::chrono::milliseconds(100);
+
+bool OutOfDescriptors(const boost::system::error_code& ec) {
+  return ec.category() == boost::system::system_category() && (ec.value() == EMFILE || ec.value() == ENFILE);
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings, std::size_t descriptorBudget)
+    : router_(router),
+      sessions_(sessions),
+      settings_(std::move(settings)),
+      descriptorBudget_(descriptorBudget),
+      descriptorReserve_(std::max<std::size_t>(1, descriptorBudget * limits::kFreeDescriptorsPercent / 100)),
+      // One address may hold at most a quarter of the descriptors: the rest stay for everyone else.
+      connections_(std::min(settings_.limits.maxConnectionsPerAddress, descriptorBudget / 4)),
+      accepting_(1),
+      acceptor_(net::make_strand(accepting_)),
+      acceptPause_(acceptor_.get_executor()),
+      reaper_(housekeeping_) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+void HttpServer::Listen(std::uint16_t port) {
+  // One IPv6 socket that also takes IPv4 serves every local address; a machine without IPv6 gets
+  // an IPv4 socket.
+  boost::system::error_code ec;
+  acceptor_.open(tcp::v6(), ec);
+  if (!ec) acceptor_.set_option(net::ip::v6_only(false), ec);
+  tcp::endpoint endpoint(tcp::v6(), port);
+  if (ec) {
+    if (acceptor_.is_open()) acceptor_.close();
+    endpoint = tcp::endpoint(tcp::v4(), port);
+    acceptor_.open(tcp::v4());
+  }
+  acceptor_.set_option(net::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(net::socket_base::max_listen_connections);
+}
+
+void HttpServer::Start(unsigned threads) {
+  for (unsigned i = 0; i < std::max(1u, threads); ++i) {
+    contexts_.push_back(std::make_unique<net::io_context>(1));
+    // A context makes its reactor (three descriptors) with its first socket: make it now, not at
+    // the first accept, when descriptors may have run out.
+    tcp::socket reactorNow(*contexts_.back());
+  }
+  // The contexts run while the server does, with or without connections.
+  const auto run = [](net::io_context& context) {
+    auto work = net::make_work_guard(context);
+    context.run();
+  };
+  for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context));
+  pool_.emplace_back(run, std::ref(accepting_));
+  startAccept();
+  startReap();
+  housekeeper_ = std::thread([this] { housekeeping_.run(); });
+}
+
+void HttpServer::Stop() {
+  housekeeping_.stop();
+  if (housekeeper_.joinable()) housekeeper_.join();
+  if (!pool_.empty()) {
+    // No new connection; every live one answers what it has read and closes, the rest close now.
+    // The acceptor's thread may be busy with a request: the table refuses what it still accepts.
+    net::post(acceptor_.get_executor(), [this] {
+      boost::system::error_code ec;
+      acceptor_.close(ec);
+      acceptPause_.cancel();
+    });
+    for (const auto& connection : connections_.Close()) connection->Stop();
+    // Events waiting for a predecessor are answered now: they would hold the drain to its end.
+    sessions_.Stop();
+    connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
+  }
+  accepting_.stop();
+  for (auto& context : contexts_) context->stop();
+  for (auto& thread : pool_)
+    if (thread.joinable()) thread.join();
+  pool_.clear();
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+}
+
+void HttpServer::startAccept() {
+  net::io_context& context = *contexts_[nextContext_++ % contexts_.size()];
+  acceptor_.async_accept(net::make_strand(context), [this](boost::system::error_code ec, tcp::socket socket) {
+    onAccept(ec, std::move(socket));
+  });
+}
+
+void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
+  if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
+  if (!ec) {
+    acceptsAtLastSuccess_ = failedAccepts_;
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = socket.remote_endpoint(peerError);
+    const ClientAddress client = peerError ? ClientAddress() : ClientAddress::Of(peer.address());
+    // An address over its share is closed at once, before it costs a buffer.
+    if (peerError || !connections_.Reserve(client)) {
+      ++refusedConnections_;
+      return startAccept();
+    }
+    // A new descriptor is the lowest one free, so every one below it is in use: when it lies in the
+    // reserve at the top of the budget, the oldest idle connections make room before none is left.
+    const auto inUse = static_cast<std::size_t>(socket.native_handle()) + 1;
+    const std::size_t free = descriptorBudget_ - std::min(inUse, descriptorBudget_);
+    if (free < descriptorReserve_) closeIdle(descriptorReserve_ - free);
+    // Answers are small and go at once: no waiting for the peer's acknowledgement (Nagle).
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::shared_ptr<Connection> connection;
+    try {
+      connection = std::make_shared<Connection>(std::move(socket), router_, settings_, connections_, client);
+    } catch (const std::bad_alloc&) {
+      connections_.Release(client, nullptr);
+      return startAccept();
+    }
+    connection->Start();
+    return startAccept();
+  }
+  // The operator hears of the first failure of a stretch, not of every try.
+  if (failedAccepts_++ == acceptsAtLastSuccess_) std::fprintf(stderr, "accept failed: %s; trying again\n", ec.message().c_str());
+  // The failure lasts while its cause does (the process is out of file descriptors and the
+  // connection waits in the backlog): trying again at once would spin a thread. Out of
+  // descriptors, the oldest idle connections give theirs to the visitors waiting in the backlog.
+  if (OutOfDescriptors(ec)) closeIdle(descriptorReserve_);
+  acceptPause_.expires_after(kFailedAcceptPause);
+  acceptPause_.async_wait([this](boost::system::error_code wait) {
+    if (!wait && acceptor_.is_open()) startAccept();
+  });
+}
+
+std::size_t HttpServer::closeIdle(std::size_t count) {
+  std::size_t closed = 0;
+  for (const auto& connection : connections_.OldestIdle(count)) closed += connection->CloseIfIdle() ? 1 : 0;
+  closedForDescriptors_ += closed;
+  return closed;
+}
+
+void HttpServer::startReap() {
+  reaper_.expires_after(settings_.limits.reapInterval);
+  reaper_.async_wait([this](boost::system::error_code ec) {
+    if (ec) return;
+    sessions_.ReapIdle();
+    startReap();
+  });
+}
+
+}  // namespace web

@@ -1,0 +1,49 @@
+#pragma once
+// Parts of a page's JSON that many pages share (a list's items): rendered once, compressed once,
+// and joined into each page where its description holds a placeholder.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/json.hpp>
+
+#include "platform/web/http/Gzip.h"
+
+namespace web {
+
+// JSON that may stand inside a script element: "<" only occurs in strings, where \u003c reads the
+// same, so no text can close the element.
+std::string InertJson(const boost::json::value& value);
+
+// A rendered part: its inert JSON text and, made on first use, its gzip piece. Any thread may use it.
+class TSharedJson {
+public:
+  explicit TSharedJson(const boost::json::value& value);
+
+  const std::shared_ptr<const std::string>& Text() const { return text_; }
+  std::shared_ptr<const GzipPiece> Gzipped() const;
+
+private:
+  std::shared_ptr<const std::string> text_;
+  mutable std::once_flag compressed_;
+  mutable std::shared_ptr<const GzipPiece> gzipped_;
+};
+
+// The shared parts of one page's description, in the order their placeholders were handed out. A
+// placeholder is a JSON string that no text of the page can equal: it holds a byte (0xFF) that
+// UTF-8 never has, so it is found again in the serialized description and replaced by its part.
+class TSharedParts {
+public:
+  boost::json::string Placeholder(std::shared_ptr<const TSharedJson> part);
+  const std::vector<std::shared_ptr<const TSharedJson>>& Parts() const { return parts_; }
+
+  // The byte that opens every placeholder, after its quote.
+  static constexpr char kMark = '\xFF';
+
+private:
+  std::vector<std::shared_ptr<const TSharedJson>> parts_;
+};
+
+}  // namespace web

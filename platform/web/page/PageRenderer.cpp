@@ -1,0 +1,101 @@
+#include "platform/web/page/PageRenderer.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/rtl/UString.h"
+#include "platform/web/session/ServerMessages.h"
+
+namespace web {
+
+namespace {
+
+// Splits the serialized description at its placeholders ("\xFF<n>", quotes included) and puts the
+// parts they name in their place.
+void JoinParts(std::string json, const TSharedParts& parts, TRenderedPage& page) {
+  const std::string opening{'"', TSharedParts::kMark};
+  size_t from = 0;
+  for (size_t at; (at = json.find(opening, from)) != std::string::npos;) {
+    const size_t close = json.find('"', at + 2);
+    if (close == std::string::npos) throw std::logic_error("unclosed placeholder");
+    const size_t index = std::stoul(json.substr(at + 2, close - at - 2));
+    if (index >= parts.Parts().size()) throw std::logic_error("unknown shared part");
+    page.own.back() += std::string_view(json).substr(from, at - from);
+    page.shared.push_back(parts.Parts()[index]);
+    page.own.emplace_back();
+    from = close + 1;
+  }
+  page.own.back() += std::string_view(json).substr(from);
+}
+
+// A page's own texts are mostly the same for every new page (the head, the form as designed): each
+// text is compressed once and kept while it recurs. The few texts kept are dropped all at once when
+// more come, so texts that never recur cannot fill the memory.
+std::shared_ptr<const GzipPiece> CompressedOwnText(const std::string& text) {
+  constexpr size_t kTextsKept = 32;
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const GzipPiece>> kept;
+  {
+    std::lock_guard lock(mutex);
+    if (const auto it = kept.find(text); it != kept.end()) return it->second;
+  }
+  auto piece = std::make_shared<const GzipPiece>(CompressPiece(text, GzipEffort::PerAnswer));
+  std::lock_guard lock(mutex);
+  if (kept.size() >= kTextsKept) kept.clear();
+  kept.emplace(text, piece);
+  return piece;
+}
+
+}  // namespace
+
+TRenderedPage RenderPage(const PageSettings& settings, const std::u16string& title, boost::json::object boot,
+                         const TSharedParts& parts) {
+  boot["texts"] = {{"error", rtl::Utf16ToUtf8(settings.errorMessage)}, {"retry", rtl::Utf16ToUtf8(settings.retryMessage)}};
+  std::string head =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>" + HtmlEscape(rtl::Utf16ToUtf8(title)) + "</title>\n"
+      "<link rel=\"stylesheet\" href=\"/runtime/runtime.css\">\n";
+  for (const auto& file : settings.customFiles) {
+    const std::string address = "/" + HtmlEscape(rtl::Utf16ToUtf8(file));
+    if (address.ends_with(".css")) head += "<link rel=\"stylesheet\" href=\"" + address + "\">\n";
+    else if (address.ends_with(".js")) head += "<script src=\"" + address + "\"></script>\n";
+  }
+  head += "<script type=\"application/json\" id=\"tessaly-boot\">";
+  TRenderedPage page;
+  page.own.push_back(std::move(head));
+  JoinParts(InertJson(boot), parts, page);
+  page.own.back() += "</script>\n<script src=\"/runtime/runtime.js\" defer></script>\n</head><body></body></html>\n";
+  return page;
+}
+
+std::string TRenderedPage::Text() const {
+  std::string text = own.front();
+  for (size_t i = 0; i < shared.size(); ++i) text += *shared[i]->Text() + own[i + 1];
+  return text;
+}
+
+HttpResponse TRenderedPage::Response(bool gzip) && {
+  HttpResponse response{200, "text/html; charset=utf-8", {}, {{"Vary", "Accept-Encoding"}}};
+  size_t size = 0;
+  for (const auto& text : own) size += text.size();
+  for (const auto& part : shared) size += part->Text()->size();
+  if (gzip && size > kMinGzipBytes) {
+    std::vector<std::shared_ptr<const GzipPiece>> pieces;
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (!own[i].empty()) pieces.push_back(CompressedOwnText(own[i]));
+      if (i < shared.size()) pieces.push_back(shared[i]->Gzipped());
+    }
+    response.headers.emplace_back("Content-Encoding", "gzip");
+    response.parts = JoinGzip(pieces);
+    return response;
+  }
+  for (size_t i = 0; i < own.size(); ++i) {
+    response.parts.push_back(std::make_shared<const std::string>(std::move(own[i])));
+    if (i < shared.size()) response.parts.push_back(shared[i]->Text());
+  }
+  return response;
+}
+
+}  // namespace web

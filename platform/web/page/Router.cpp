@@ -1,0 +1,151 @@
+#include "platform/web/page/Router.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/web/session/Event.h"
+#include "platform/web/controls/Form.h"
+#include "platform/web/http/Gzip.h"
+#include "platform/web/session/Session.h"
+#include "platform/web/session/SessionManager.h"
+
+namespace web {
+
+namespace json = boost::json;
+
+namespace {
+
+HttpResponse MethodNotAllowed(const char* allowed) {
+  HttpResponse response = HttpResponse::Text(405, "Method not allowed");
+  response.headers.emplace_back("Allow", allowed);
+  return response;
+}
+
+bool Matches(const Event& event, const EventNumber& number) {
+  return event.session == number.session && event.seq == number.seq;
+}
+
+std::string ServerTiming(std::chrono::steady_clock::duration spent) {
+  char text[48] = "app;dur=";
+  const double ms = std::chrono::duration<double, std::milli>(spent).count();
+  const auto end = std::to_chars(text + 8, text + sizeof text, ms, std::chars_format::fixed, 3).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+Router::Router(SessionManager& sessions, StaticFiles files, PageSettings page)
+    : sessions_(sessions), files_(std::move(files)), page_(std::move(page)) {}
+
+void Router::Handle(const HttpRequest& request, Reply reply) {
+  // An event's own failures are answered inside its sequencer; this catches the rest (a page that
+  // cannot be made), so no request takes a server thread down. A reply that a throw skipped past
+  // still answers by itself when it goes.
+  try {
+    Route(request, reply);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "request %s failed: %s\n", request.target.c_str(), e.what());
+    if (reply) reply(HttpResponse::Text(500, "Internal error"));
+  }
+}
+
+void Router::Route(const HttpRequest& request, Reply& reply) {
+  std::string_view path = request.target;
+  path = path.substr(0, path.find('?'));
+  if (path == "/event") {
+    if (request.method != "POST") return reply(MethodNotAllowed("POST"));
+    return PostEvent(request, std::move(reply));
+  }
+  // HEAD is answered as GET; the connection leaves the body out.
+  if (request.method != "GET" && request.method != "HEAD") return reply(MethodNotAllowed("GET, HEAD"));
+  if (path == "/") return reply(NewPage(request));
+  if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7), request));
+  if (path.starts_with("/image/")) return reply(Image(path.substr(7)));
+  if (path == "/runtime/runtime.js") {
+    static const StaticContent script("text/javascript; charset=utf-8", std::string(RuntimeScript()));
+    return reply(script.Answer(request));
+  }
+  if (path == "/runtime/runtime.css") {
+    static const StaticContent style("text/css; charset=utf-8", std::string(RuntimeStyle()));
+    return reply(style.Answer(request));
+  }
+  reply(HttpResponse::Text(404, "Not found"));
+}
+
+HttpResponse Router::NewPage(const HttpRequest& request) {
+  const auto session = sessions_.Create(request.client);
+  if (!session) {
+    HttpResponse full = HttpResponse::Text(503, "The server is full; try again later.");
+    full.headers.emplace_back("Retry-After", std::to_string(sessions_.Limits().retryAfter.count()));
+    return full;
+  }
+  json::object boot;
+  std::u16string title;
+  TSharedParts shared;
+  session->Sequencer().Locked([&] {
+    TUniForm* form = session->MainForm();
+    // The id, the one text that differs from page to page, stands apart: the page's other texts
+    // recur and are compressed once.
+    boot["session"] = shared.Placeholder(std::make_shared<const TSharedJson>(json::string(session->Id())));
+    boot["form"] = form->Describe(&shared);
+    boot["changes"] = CollectChanges(*session);
+    title = form->Caption();
+  });
+  return RenderPage(page_, title, std::move(boot), shared).Response(AcceptsGzip(request.acceptEncoding));
+}
+
+void Router::Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply) {
+  const std::string_view target = request.target;
+  const auto number = request.method == "POST" && target.substr(0, target.find('?')) == "/event"
+                          ? EventNumberOf(target)
+                          : std::nullopt;
+  const auto session = number ? sessions_.Find(number->session) : nullptr;
+  if (!session) return reply(std::move(refusal));
+  session->Touch();
+  session->Sequencer().Submit(number->seq, [refusal = std::move(refusal)] { return refusal; }, std::move(reply));
+}
+
+void Router::PostEvent(const HttpRequest& request, Reply reply) {
+  auto event = DecodeEvent(request.body);
+  // The number in the target is the one the event takes; a body that says otherwise is malformed.
+  const auto number = EventNumberOf(request.target);
+  if (!event || (number && !Matches(*event, *number)))
+    return Refuse(request, HttpResponse::Text(400, "Malformed event"), std::move(reply));
+  auto session = sessions_.Find(event->session);
+  if (!session) return reply(SessionGone());
+  session->Touch();
+  const std::uint64_t seq = event->seq;
+  // A plain pointer: a job runs only inside Submit on this session, whose caller holds it; a
+  // waiting job that held the session would keep it alive through its own sequencer.
+  auto job = [target = session.get(), event = std::move(*event)] {
+    const auto started = std::chrono::steady_clock::now();
+    HttpResponse response = RunEvent(*target, event);
+    response.headers.emplace_back("Server-Timing", ServerTiming(std::chrono::steady_clock::now() - started));
+    return response;
+  };
+  session->Sequencer().Submit(seq, std::move(job), std::move(reply));
+}
+
+// rest: "<session>/<control>/<version>.jpg"
+HttpResponse Router::Image(std::string_view rest) {
+  const size_t first = rest.find('/');
+  const size_t second = first == std::string_view::npos ? first : rest.find('/', first + 1);
+  if (second == std::string_view::npos || rest.size() < second + 5 || rest.substr(rest.size() - 4) != ".jpg")
+    return HttpResponse::Text(404, "Not found");
+  const auto session = sessions_.Find(rest.substr(0, first));
+  const std::string control(rest.substr(first + 1, second - first - 1));
+  const std::string_view digits = rest.substr(second + 1, rest.size() - 4 - second - 1);
+  std::uint64_t version = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
+  if (!session || ec != std::errc() || end != digits.data() + digits.size()) return HttpResponse::Text(404, "Not found");
+  const auto jpeg = session->Images().Find(control, version);
+  if (!jpeg) return HttpResponse::Text(404, "Not found");
+  return HttpResponse{200, "image/jpeg", *jpeg, {{"Cache-Control", "private, max-age=3600"}}};
+}
+
+}  // namespace web

@@ -1,0 +1,47 @@
+#pragma once
+// Router: what the server answers to each request. A page load starts a session; /event runs an
+// event in its session's order; /files/ serves the custom files; /image/ a session's pictures;
+// /runtime/ the browser runtime. No sockets here: the connection hands requests in and writes the
+// answer it is given, possibly later and from another thread.
+
+#include <string_view>
+
+#include "platform/web/http/Http.h"
+#include "platform/web/page/PageRenderer.h"
+#include "platform/web/http/Reply.h"
+#include "platform/web/http/StaticFiles.h"
+
+namespace web {
+
+class SessionManager;
+
+class Router {
+public:
+  using Reply = web::Reply;
+
+  Router(SessionManager& sessions, StaticFiles files, PageSettings page);
+
+  // Every request is answered exactly once: reply answers by itself if it is dropped.
+  void Handle(const HttpRequest& request, Reply reply);
+  // A request refused before its body could be used (malformed, too large) gets refusal. An event
+  // whose session and number its target names still takes its place in that session's order,
+  // answered with the refusal, so the events after it run. request.body is not read.
+  void Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply);
+
+private:
+  // Answers through reply, unless it throws before; PostEvent takes reply over.
+  void Route(const HttpRequest& request, Reply& reply);
+  HttpResponse NewPage(const HttpRequest& request);
+  void PostEvent(const HttpRequest& request, Reply reply);
+  HttpResponse Image(std::string_view rest);
+
+  SessionManager& sessions_;
+  StaticFiles files_;
+  PageSettings page_;
+};
+
+// The runtime's files, built into the executable.
+std::string_view RuntimeScript();
+std::string_view RuntimeStyle();
+
+}  // namespace web

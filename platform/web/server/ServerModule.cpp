@@ -1,0 +1,119 @@
+#include "platform/web/server/ServerModule.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/rtl/UString.h"
+#include "platform/web/server/CommandLine.h"
+#include "platform/web/http/HttpServer.h"
+#include "platform/web/Limits.h"
+#include "platform/web/server/ProcessSetup.h"
+#include "platform/web/page/Router.h"
+#include "platform/web/session/SessionManager.h"
+
+namespace web {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<TUniGUIServerModule*> instance{nullptr};
+
+fs::path ExecutableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : exe.parent_path();
+}
+
+fs::path FolderBesideExecutable(const fs::path& start, std::u16string_view setting) {
+  std::string relative = rtl::Utf16ToUtf8(setting);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  return start / relative;
+}
+
+// The application title as the HTTP server's name; a control character would end the header line.
+std::string ServerName(std::u16string_view title) {
+  std::string name = rtl::Utf16ToUtf8(title);
+  std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  return name;
+}
+
+}  // namespace
+
+// Declared in the order they are made; Shutdown takes them down in reverse.
+struct TUniGUIServerModule::Runtime {
+  std::unique_ptr<SessionManager> sessions;
+  std::unique_ptr<Router> router;
+  std::unique_ptr<HttpServer> server;
+};
+
+TUniGUIServerModule* UniGUIServerInstance() { return instance.load(); }
+
+TUniGUIServerModule::TUniGUIServerModule() : TComponent("UniServerModule"), runtime_(std::make_unique<Runtime>()) {}
+
+TUniGUIServerModule::~TUniGUIServerModule() {
+  // The derived module's OnDestroy handler is gone by now; Shutdown ran it, or it never started.
+  runtime_->server.reset();
+  runtime_->sessions.reset();
+  TUniGUIServerModule* self = this;
+  instance.compare_exchange_strong(self, nullptr);
+}
+
+void TUniGUIServerModule::InitServerModule(TUniGUIServerModule* module) {
+  instance.store(module);
+  startPath_ = ExecutableFolder();
+}
+
+std::uint16_t TUniGUIServerModule::GetTcpPort() const {
+  return portOverride_ ? *portOverride_ : static_cast<std::uint16_t>(Port);
+}
+
+std::uint16_t TUniGUIServerModule::ListeningPort() const {
+  return runtime_->server ? runtime_->server->LocalPort() : 0;
+}
+
+SessionManager* TUniGUIServerModule::Sessions() const { return runtime_->sessions.get(); }
+
+void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
+  portOverride_ = PortOverride(ParseCommandLine(arguments));
+  FirstInit();
+  Port = 8077;
+  LoadStoredSettings();
+}
+
+void TUniGUIServerModule::Start() {
+  if (OnBeforeInit) OnBeforeInit(this);
+
+  runtime_->sessions = std::make_unique<SessionManager>(Title.empty() ? u" " : Title, ServerMessages, Limits);
+  std::error_code ec;
+  fs::create_directories(FolderBesideExecutable(startPath_, TempFolder), ec);
+  fs::create_directories(startPath_ / "files", ec);
+  runtime_->router = std::make_unique<Router>(
+      *runtime_->sessions, StaticFiles(startPath_ / "files"),
+      PageSettings{CustomFiles, ConnectionFailureRecovery.ErrorMessage, ConnectionFailureRecovery.RetryMessage});
+
+  runtime_->server = std::make_unique<HttpServer>(*runtime_->router, *runtime_->sessions,
+                                                  ConnectionSettings{ServerName(Title), Limits}, OpenFileLimit());
+  runtime_->server->Listen(GetTcpPort());
+  // A thread per core: the handlers run on these threads too.
+  runtime_->server->Start(std::max(2u, std::thread::hardware_concurrency()));
+  std::fprintf(stderr, "Listening on port %u\n", unsigned(ListeningPort()));
+}
+
+void TUniGUIServerModule::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (runtime_->server) runtime_->server->Stop();
+  if (runtime_->sessions) runtime_->sessions->EndAll();
+  runtime_->server.reset();
+  runtime_->router.reset();
+  runtime_->sessions.reset();
+  if (OnDestroy) OnDestroy(this);
+}
+
+}  // namespace web

@@ -1,0 +1,134 @@
+#include "platform/web/session/Event.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <exception>
+
+#include "platform/web/session/CurrentSession.h"
+#include "platform/web/controls/Form.h"
+#include "platform/web/session/Session.h"
+
+namespace web {
+
+namespace json = boost::json;
+
+namespace {
+
+const json::string* StringField(const json::object& object, std::string_view key) {
+  const json::value* value = object.if_contains(key);
+  return value && value->is_string() ? &value->get_string() : nullptr;
+}
+
+HttpResponse JsonResponse(int status, const json::value& body) {
+  return HttpResponse{status, "application/json; charset=utf-8", json::serialize(body), {}};
+}
+
+// The browser's text as one log line: no control character of it reaches the operator's terminal
+// or splits the line into a forged one.
+std::string LogText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+HttpResponse HtmlPage(std::string page) { return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}}; }
+
+}  // namespace
+
+std::optional<EventNumber> EventNumberOf(std::string_view target) {
+  const size_t query = target.find('?');
+  if (query == std::string_view::npos) return std::nullopt;
+  std::optional<std::string_view> session, seq;
+  for (std::string_view rest = target.substr(query + 1); !rest.empty();) {
+    const std::string_view pair = rest.substr(0, rest.find('&'));
+    rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+    const size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = pair.substr(0, equals), value = pair.substr(equals + 1);
+    if (name != "session" && name != "seq") continue;
+    std::optional<std::string_view>& slot = name == "session" ? session : seq;
+    // A name given twice is ambiguous: which one did the body go with?
+    if (slot) return std::nullopt;
+    slot = value;
+  }
+  if (!session || !seq || session->empty()) return std::nullopt;
+  EventNumber number{std::string(*session), 0};
+  const auto [end, ec] = std::from_chars(seq->data(), seq->data() + seq->size(), number.seq);
+  if (ec != std::errc() || end != seq->data() + seq->size() || number.seq < 1) return std::nullopt;
+  return number;
+}
+
+std::optional<Event> DecodeEvent(std::string_view body) {
+  json::error_code ec;
+  json::value parsed = json::parse(body, ec);
+  if (ec || !parsed.is_object()) return std::nullopt;
+  const json::object& object = parsed.get_object();
+  Event event;
+  const json::string* session = StringField(object, "session");
+  const json::string* control = StringField(object, "control");
+  const json::string* name = StringField(object, "event");
+  const json::value* seq = object.if_contains("seq");
+  if (!session || !name || !seq || !seq->is_int64() || seq->get_int64() < 1) return std::nullopt;
+  event.session = std::string(*session);
+  event.seq = static_cast<std::uint64_t>(seq->get_int64());
+  event.name = std::string(*name);
+  if (control) event.control = std::string(*control);
+  if (const json::value* values = object.if_contains("values")) {
+    if (!values->is_object()) return std::nullopt;
+    for (const auto& [key, value] : values->get_object()) event.values.emplace_back(std::string(key), value);
+  }
+  if (event.name == "OnDialog") {
+    const json::value* dialog = object.if_contains("dialog");
+    const json::value* result = object.if_contains("result");
+    if (!dialog || !dialog->is_int64() || !result || !result->is_int64()) return std::nullopt;
+    event.dialog = dialog->get_int64();
+    event.result = static_cast<int>(result->get_int64());
+  }
+  return event;
+}
+
+json::array CollectChanges(TUniGUISession& session) {
+  json::array changes;
+  if (TUniForm* form = session.MainForm()) changes = form->TakeChanges();
+  for (auto& command : session.TakeOutbox()) changes.push_back(std::move(command));
+  return changes;
+}
+
+HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
+  SessionScope scope(&session);
+  TUniForm* form = session.MainForm();
+  if (!form) {
+    const TServerMessages& messages = session.Messages();
+    return HtmlPage(FillTemplate(messages.ExceptionTemplate,
+                                 messages.InvalidSessionMessage + u" ( Session is not initialized. )"));
+  }
+  json::object body;
+  try {
+    for (const auto& [name, value] : event.values)
+      if (TUniControl* control = form->FindControl(name)) control->ApplyBrowserValue(value);
+
+    if (event.name == "OnDialog") {
+      session.AnswerDialog(event.dialog, event.result);
+    } else if (TUniControl* control = form->FindControl(event.control);
+               control && control->Visible() && control->Enabled() && control->Knows(event.name)) {
+      control->Fire(event.name);
+    }
+  } catch (const std::exception& e) {
+    // The handler's work so far still goes to the browser, and the user learns that it failed. Only
+    // what the browser's values and the handler throw is caught here; the sequencer catches the rest.
+    std::fprintf(stderr, "handler of %s.%s failed: %s\n", LogText(event.control).c_str(), LogText(event.name).c_str(),
+                 e.what());
+    body["error"] = "The server could not complete this action.";
+  }
+  if (form->Closed()) {
+    const auto messages = session.SharedMessages();  // the session's own reference goes with End
+    session.End();
+    return HtmlPage(FillTemplate(messages->TerminateTemplate, messages->TerminateMessage));
+  }
+  body["changes"] = CollectChanges(session);
+  return JsonResponse(200, body);
+}
+
+}  // namespace web
