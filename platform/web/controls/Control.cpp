@@ -4,7 +4,6 @@
 
 #include "platform/rtl/UString.h"
 #include "platform/web/controls/Form.h"
-#include "platform/web/session/Session.h"
 
 namespace web {
 
@@ -44,7 +43,7 @@ void TUniControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TUniControl::SetFocus() {
-  if (form_) form_->Session().Focus(Name());
+  if (form_) form_->Host().Focus(Name());
 }
 
 bool TUniControl::Knows(std::string_view event) const { return events_.count(std::string(event)) != 0; }

@@ -1,24 +1,17 @@
 #include "platform/web/controls/Form.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/web/session/CurrentSession.h"
-#include "platform/web/session/Session.h"
 
 namespace web {
 
 namespace json = boost::json;
 
-namespace {
+TUniForm::TUniForm(std::string name) : TComponent(std::move(name)) {}
 
-TUniGUISession& CurrentSessionOrThrow() {
-  TUniGUISession* session = UniSession();
-  if (!session) throw rtl::Exception(std::string("A form needs the session of the current request"));
-  return *session;
+FormHost& TUniForm::Host() const {
+  if (!host_) throw rtl::Exception("Form " + Name() + " is shown on no page");
+  return *host_;
 }
-
-}  // namespace
-
-TUniForm::TUniForm(std::string name) : TComponent(std::move(name)), session_(CurrentSessionOrThrow()) {}
 
 // Children before their parents: the reverse of creation order.
 TUniForm::~TUniForm() {
@@ -49,11 +42,11 @@ void TUniForm::Show() {
   if (OnShow) OnShow(this);
 }
 
-void TUniForm::ShowToast(std::u16string_view text) { session_.ShowToast(text); }
-void TUniForm::ShowMessage(std::u16string_view text) { session_.ShowMessage(text); }
+void TUniForm::ShowToast(std::u16string_view text) { Host().ShowToast(text); }
+void TUniForm::ShowMessage(std::u16string_view text) { Host().ShowMessage(text); }
 void TUniForm::MessageDlg(std::u16string_view text, TMsgDlgType type, const TMsgDlgButtons& buttons,
                           TUniDialogCallBackAnonProc callback) {
-  session_.MessageDlg(this, text, type, buttons, std::move(callback));
+  Host().MessageDlg(this, text, type, buttons, std::move(callback));
 }
 
 json::object TUniForm::Describe(TSharedParts* parts) {

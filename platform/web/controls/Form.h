@@ -1,6 +1,7 @@
 #pragma once
 // TUniForm: a page of one session. It owns its controls (made from a stored layout) and belongs to
-// its session, whose request thread alone touches it. Setting a non-zero ModalResult closes it.
+// its session, which hands itself over as the form's host when it adopts the form; the session's
+// request thread alone touches it. Setting a non-zero ModalResult closes it.
 
 #include <memory>
 #include <string>
@@ -12,18 +13,19 @@
 
 #include "platform/web/controls/Control.h"
 #include "platform/web/controls/Dialogs.h"
+#include "platform/web/controls/FormHost.h"
 
 namespace web {
 
-class TUniGUISession;
-
 class TUniForm : public TComponent {
 public:
-  // A form belongs to the session whose request the calling thread serves (UniSession).
   explicit TUniForm(std::string name);
   ~TUniForm() override;
 
-  TUniGUISession& Session() const { return session_; }
+  // The page that shows the form; a form not adopted by a session yet has none and raises
+  // rtl::Exception.
+  FormHost& Host() const;
+  void SetHost(FormHost* host) { host_ = host; }
 
   template <class T>
   T* Add(std::string name, TUniControl* parent) {
@@ -75,7 +77,7 @@ public:
 private:
   [[noreturn]] void MissingControl(std::string_view name) const;
 
-  TUniGUISession& session_;
+  FormHost* host_ = nullptr;
   std::vector<std::unique_ptr<TUniControl>> controls_;
   std::u16string caption_;
   bool captionChanged_ = false;

@@ -3,7 +3,6 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/web/controls/Form.h"
-#include "platform/web/session/Session.h"
 
 namespace web {
 
@@ -12,7 +11,7 @@ void TImagePicture::Assign(const graphics::TGraphic* graphic) {
   std::string jpeg;
   if (const auto* bitmap = dynamic_cast<const graphics::TBitmap*>(picture_.Graphic())) jpeg = graphics::SaveJpeg(*bitmap);
   TUniForm* form = image_.Form();
-  image_.Set(image_.address_, form ? form->Session().Images().Publish(image_.Name(), std::move(jpeg)) : std::string(),
+  image_.Set(image_.address_, form ? form->Host().PublishImage(image_.Name(), std::move(jpeg)) : std::string(),
              TUniImage::pSrc);
 }
 

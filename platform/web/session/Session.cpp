@@ -43,7 +43,10 @@ void TUniGUISession::End() {
   ended_.store(true);
 }
 
-void TUniGUISession::AdoptForm(std::unique_ptr<TUniForm> form) { forms_.push_back(std::move(form)); }
+void TUniGUISession::AdoptForm(std::unique_ptr<TUniForm> form) {
+  form->SetHost(this);
+  forms_.push_back(std::move(form));
+}
 
 void TUniGUISession::ShowToast(std::u16string_view text) {
   outbox_.emplace_back(json::object{{"do", "toast"}, {"text", rtl::Utf16ToUtf8(text)}});

@@ -17,6 +17,7 @@
 
 #include "platform/web/http/ClientAddress.h"
 #include "platform/web/controls/Dialogs.h"
+#include "platform/web/controls/FormHost.h"
 #include "platform/web/session/EventSequencer.h"
 #include "platform/web/session/ImageStore.h"
 #include "platform/web/session/ServerMessages.h"
@@ -31,7 +32,7 @@ struct TBrowserWindowOptions {
   bool scrollbars = false, resizable = false, status = false, menubar = false, location = false;
 };
 
-class TUniGUISession {
+class TUniGUISession final : public FormHost {
 public:
   using Clock = std::chrono::steady_clock;
 
@@ -66,19 +67,22 @@ public:
       if (auto* found = dynamic_cast<T*>(form.get())) return found;
     return nullptr;
   }
-  // The first form adopted is the main form.
+  // The first form adopted is the main form; the session becomes the form's host.
   void AdoptForm(std::unique_ptr<TUniForm> form);
 
   // What handlers ask of the browser; it goes with the response to the current request.
-  void ShowToast(std::u16string_view text);
-  void ShowMessage(std::u16string_view text);
+  void ShowToast(std::u16string_view text) override;
+  void ShowMessage(std::u16string_view text) override;
   void MessageDlg(TComponent* asker, std::u16string_view text, TMsgDlgType type, const TMsgDlgButtons& buttons,
-                  TUniDialogCallBackAnonProc callback);
+                  TUniDialogCallBackAnonProc callback) override;
   // Trims blanks and control characters and appends ";" unless the script ends in ";" or "/".
   void AddJS(std::u16string_view script);
   void BrowserWindow(std::u16string_view address, int width, int height, std::u16string_view windowName,
                      const TBrowserWindowOptions& options);
-  void Focus(const std::string& control);
+  void Focus(const std::string& control) override;
+  std::string PublishImage(const std::string& control, std::string jpeg) override {
+    return images_.Publish(control, std::move(jpeg));
+  }
 
   // Runs the callback of the dialog with that id once, with the result; an unknown id does nothing.
   void AnswerDialog(std::int64_t id, int result);
