@@ -12,11 +12,9 @@
 
 #include "app/RoomList.h"
 #include "app/ServerModule.h"
-#include "platform/web/http/HttpServer.h"
 #include "platform/web/Limits.h"
-#include "platform/web/page/Router.h"
+#include "platform/web/server/WebServer.h"
 #include "platform/web/session/Session.h"
-#include "platform/web/session/SessionManager.h"
 #include "tests/support/HttpClient.h"
 
 namespace json = boost::json;
@@ -28,17 +26,16 @@ protected:
   EventOrderTest() {
     module_.Prepare({});
     mRoomList = std::make_shared<TRoomList>();
-    sessions_ = std::make_unique<web::SessionManager>(module_.Title, module_.ServerMessages, limits_);
-    router_ = std::make_unique<web::Router>(*sessions_, web::StaticFiles("/nonexistent"), web::PageSettings{});
-    server_ = std::make_unique<web::HttpServer>(*router_, *sessions_, web::ConnectionSettings{"Test", limits_},
-                                                testhttp::kRoomyDescriptorBudget);
+    server_ = std::make_unique<web::WebServer>(module_.Title, module_.ServerMessages, limits_, web::StaticFiles("/nonexistent"),
+                                               web::PageSettings{}, "Test", testhttp::kRoomyDescriptorBudget);
+    sessions_ = &server_->Sessions();
     server_->Listen(0);
     // One thread: a test that holds it up holds up every connection.
     server_->Start(1);
   }
   ~EventOrderTest() override {
     server_->Stop();
-    sessions_->EndAll();
+    server_->EndSessions();
     mRoomList.reset();
   }
 
@@ -58,9 +55,8 @@ protected:
 
   web::ServerLimits limits_;
   TUniServerModule module_;
-  std::unique_ptr<web::SessionManager> sessions_;
-  std::unique_ptr<web::Router> router_;
-  std::unique_ptr<web::HttpServer> server_;
+  std::unique_ptr<web::WebServer> server_;
+  web::SessionManager* sessions_ = nullptr;
 };
 
 TEST_F(EventOrderTest, ARefusedEventKeepsItsNumberAndTheNextRunsAtOnce) {

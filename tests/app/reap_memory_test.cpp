@@ -12,9 +12,7 @@
 
 #include "app/RoomList.h"
 #include "app/ServerModule.h"
-#include "platform/web/http/HttpServer.h"
-#include "platform/web/page/Router.h"
-#include "platform/web/session/SessionManager.h"
+#include "platform/web/server/WebServer.h"
 #include "tests/support/HttpClient.h"
 
 namespace {
@@ -36,9 +34,9 @@ TEST(ReapMemory, ReapedPagesGiveTheirMemoryBackToTheSystem) {
   mRoomList = std::make_shared<TRoomList>();
   web::ServerLimits limits;
   limits.maxSessionsPerAddress = limits.maxSessions;
-  web::SessionManager sessions(module.Title, module.ServerMessages, limits);
-  web::Router router(sessions, web::StaticFiles("/nonexistent"), web::PageSettings{});
-  web::HttpServer server(router, sessions, web::ConnectionSettings{"Test", limits}, testhttp::kRoomyDescriptorBudget);
+  web::WebServer server(module.Title, module.ServerMessages, limits, web::StaticFiles("/nonexistent"), web::PageSettings{},
+                        "Test", testhttp::kRoomyDescriptorBudget);
+  web::SessionManager& sessions = server.Sessions();
   server.Listen(0);
   server.Start(2);
   // Pages are made on the server's threads, as a browser's are, so their memory lies in those
@@ -59,7 +57,7 @@ TEST(ReapMemory, ReapedPagesGiveTheirMemoryBackToTheSystem) {
   const long after = ResidentKb();
   EXPECT_LT(after - before, (peak - before) / 2) << "before " << before << " kB, peak " << peak << " kB, after " << after;
   server.Stop();
-  sessions.EndAll();
+  server.EndSessions();
   mRoomList.reset();
 }
 

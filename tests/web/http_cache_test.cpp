@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/web/http/HttpServer.h"
-#include "platform/web/page/Router.h"
-#include "platform/web/session/SessionManager.h"
+#include "platform/web/server/WebServer.h"
 #include "tests/web/Inflate.h"
 #include "tests/support/HttpClient.h"
 
@@ -30,15 +28,13 @@ class HttpCacheTest : public testing::Test {
 protected:
   HttpCacheTest()
       : folder_(fs::temp_directory_path() / ("http-cache-" + std::to_string(::getpid()))),
-        sessions_(u"Test", {}),
-        router_(sessions_, web::StaticFiles(MakeFolder(folder_)), {}),
-        server_(router_, sessions_, {"Test server", {}}, testhttp::kRoomyDescriptorBudget) {
+        server_(u"Test", {}, {}, web::StaticFiles(MakeFolder(folder_)), {}, "Test server", testhttp::kRoomyDescriptorBudget) {
     server_.Listen(0);
     server_.Start(2);
   }
   ~HttpCacheTest() override {
     server_.Stop();
-    sessions_.EndAll();
+    server_.EndSessions();
     fs::remove_all(folder_);
   }
 
@@ -56,9 +52,7 @@ protected:
   }
 
   fs::path folder_;
-  web::SessionManager sessions_;
-  web::Router router_;
-  web::HttpServer server_;
+  web::WebServer server_;
 };
 
 // Compressed when asked for, revalidated with either form's tag, also by HEAD.

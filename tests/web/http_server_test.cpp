@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "platform/web/http/ClientAddress.h"
-#include "platform/web/http/HttpServer.h"
 #include "platform/web/Limits.h"
-#include "platform/web/page/Router.h"
-#include "platform/web/session/SessionManager.h"
+#include "platform/web/server/WebServer.h"
 #include "tests/support/HttpClient.h"
 
 namespace {
@@ -57,21 +55,17 @@ private:
 // A server with no application: pages cannot be made, everything else is served.
 struct TestServer {
   explicit TestServer(web::ServerLimits limits = {}, std::size_t descriptorBudget = testhttp::kRoomyDescriptorBudget)
-      : sessions(u"Test", {}, limits),
-        router(sessions, web::StaticFiles("/nonexistent"), {}),
-        server(router, sessions, {"Test server", limits}, descriptorBudget) {
-    server.Listen(0);
-    server.Start(2);
+      : running(u"Test", {}, limits, web::StaticFiles("/nonexistent"), {}, "Test server", descriptorBudget),
+        server(running.Http()),
+        sessions(running.Sessions()) {
+    running.Listen(0);
+    running.Start(2);
   }
-  ~TestServer() {
-    server.Stop();
-    sessions.EndAll();
-  }
-  std::uint16_t Port() const { return server.LocalPort(); }
+  std::uint16_t Port() const { return running.LocalPort(); }
 
-  web::SessionManager sessions;
-  web::Router router;
-  web::HttpServer server;
+  web::WebServer running;
+  const web::HttpServer& server;
+  web::SessionManager& sessions;
 };
 
 class HttpServerTest : public testing::Test {
@@ -80,7 +74,7 @@ protected:
 
   TestServer test_;
   web::SessionManager& sessions_ = test_.sessions;
-  web::HttpServer& server_ = test_.server;
+  const web::HttpServer& server_ = test_.server;
 };
 
 // Whether the server closed the connection within the time, having sent nothing.
@@ -324,7 +318,7 @@ TEST(HttpServerLimitsTest, StopClosesTheIdleAndRefusesNewConnections) {
   Client idle(port);
   EXPECT_EQ(idle.Get("/nothing").status, 404);
   const auto start = std::chrono::steady_clock::now();
-  test.server.Stop();
+  test.running.Stop();
   // Nothing was in flight: the stop does not wait out its drain time.
   EXPECT_LT(std::chrono::steady_clock::now() - start, limits.stopDrain / 2);
   EXPECT_TRUE(ClosedWithoutAnswer(idle.Socket(), std::chrono::seconds(1)));

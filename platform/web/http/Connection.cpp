@@ -6,7 +6,6 @@
 
 #include "platform/web/http/ConnectionTable.h"
 #include "platform/web/http/Gzip.h"
-#include "platform/web/page/Router.h"
 
 namespace web {
 
@@ -46,12 +45,12 @@ constexpr std::size_t kFirstRead = 4096;
 
 }  // namespace
 
-Connection::Connection(net::ip::tcp::socket&& socket, Router& router, const ConnectionSettings& settings,
+Connection::Connection(net::ip::tcp::socket&& socket, RequestHandler& handler, const ConnectionSettings& settings,
                        ConnectionTable& table, ClientAddress client)
     : stream_(std::move(socket)),
       buffer_(limits::kMaxHeaderBytes + limits::kMaxBodyBytes),
       continue_(http::status::continue_, 11),
-      router_(router),
+      handler_(handler),
       settings_(settings),
       table_(table),
       client_(std::move(client)) {}
@@ -159,7 +158,7 @@ void Connection::onReadError(beast::error_code ec) {
     const auto& header = parser_->get();
     if (header.target().empty()) return startWrite(std::move(refusal), false, false);
     const HttpRequest request{std::string(header.method_string()), std::string(header.target()), {}, client_, {}, {}};
-    return router_.Refuse(request, std::move(refusal), replyOnStrand(false, false, false));
+    return handler_.Refuse(request, std::move(refusal), replyOnStrand(false, false, false));
   }
   close();
 }
@@ -172,7 +171,7 @@ void Connection::onRead(beast::error_code ec, std::size_t) {
   const bool headOnly = request.method() == http::verb::head;
   HttpRequest plain{std::string(request.method_string()), std::string(request.target()), std::move(request.body()), client_,
                     std::string(request[http::field::accept_encoding]), std::string(request[http::field::if_none_match])};
-  router_.Handle(plain, replyOnStrand(keepAlive, headOnly, AcceptsGzip(plain.acceptEncoding)));
+  handler_.Handle(plain, replyOnStrand(keepAlive, headOnly, AcceptsGzip(plain.acceptEncoding)));
 }
 
 Reply Connection::replyOnStrand(bool keepAlive, bool headOnly, bool gzip) {

@@ -1,6 +1,6 @@
 #pragma once
 // Connection: one TCP connection. It waits for a request, reads it (its header block against its
-// own deadline), has the router answer it, writes the answer, and waits again: at most one write at
+// own deadline), has the request handler answer it, writes the answer, and waits again: at most one write at
 // a time. It lives as long as its pending operation holds shared_from_this(), and holds its place in
 // the connection table until then. The size limits and timeouts of Limits.h apply here.
 
@@ -18,11 +18,11 @@
 #include "platform/web/http/Http.h"
 #include "platform/web/Limits.h"
 #include "platform/web/http/Reply.h"
+#include "platform/web/http/RequestHandler.h"
 
 namespace web {
 
 class ConnectionTable;
-class Router;
 
 // An answer's body as HttpResponse::parts: written as they are, one after another, none copied.
 struct PartsBody {
@@ -66,7 +66,7 @@ struct ConnectionSettings {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
   // The table's place for client must be reserved; the connection gives it back when destroyed.
-  Connection(boost::asio::ip::tcp::socket&& socket, Router& router, const ConnectionSettings& settings,
+  Connection(boost::asio::ip::tcp::socket&& socket, RequestHandler& handler, const ConnectionSettings& settings,
              ConnectionTable& table, ClientAddress client);
   ~Connection();
   void Start();
@@ -102,7 +102,7 @@ private:
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   boost::beast::http::response<PartsBody> response_;
   boost::beast::http::response<boost::beast::http::empty_body> continue_;
-  Router& router_;
+  RequestHandler& handler_;
   const ConnectionSettings& settings_;
   ConnectionTable& table_;
   const ClientAddress client_;

@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
-
-#include "platform/web/session/SessionManager.h"
 
 namespace web {
 
@@ -30,9 +29,8 @@ bool OutOfDescriptors(const boost::system::error_code& ec) {
 
 }  // namespace
 
-HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings, std::size_t descriptorBudget)
-    : router_(router),
-      sessions_(sessions),
+HttpServer::HttpServer(RequestHandler& handler, ConnectionSettings settings, std::size_t descriptorBudget)
+    : handler_(handler),
       settings_(std::move(settings)),
       descriptorBudget_(descriptorBudget),
       descriptorReserve_(std::max<std::size_t>(1, descriptorBudget * limits::kFreeDescriptorsPercent / 100)),
@@ -40,8 +38,7 @@ HttpServer::HttpServer(Router& router, SessionManager& sessions, ConnectionSetti
       connections_(std::min(settings_.limits.maxConnectionsPerAddress, descriptorBudget / 4)),
       accepting_(1),
       acceptor_(net::make_strand(accepting_)),
-      acceptPause_(acceptor_.get_executor()),
-      reaper_(housekeeping_) {}
+      acceptPause_(acceptor_.get_executor()) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -77,26 +74,22 @@ void HttpServer::Start(unsigned threads) {
   for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context));
   pool_.emplace_back(run, std::ref(accepting_));
   startAccept();
-  startReap();
-  housekeeper_ = std::thread([this] { housekeeping_.run(); });
 }
 
-void HttpServer::Stop() {
-  housekeeping_.stop();
-  if (housekeeper_.joinable()) housekeeper_.join();
-  if (!pool_.empty()) {
-    // No new connection; every live one answers what it has read and closes, the rest close now.
-    // The acceptor's thread may be busy with a request: the table refuses what it still accepts.
-    net::post(acceptor_.get_executor(), [this] {
-      boost::system::error_code ec;
-      acceptor_.close(ec);
-      acceptPause_.cancel();
-    });
-    for (const auto& connection : connections_.Close()) connection->Stop();
-    // Events waiting for a predecessor are answered now: they would hold the drain to its end.
-    sessions_.Stop();
-    connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
-  }
+void HttpServer::StopAccepting() {
+  if (pool_.empty() || std::exchange(stopping_, true)) return;
+  // No new connection; every live one answers what it has read and closes, the rest close now.
+  // The acceptor's thread may be busy with a request: the table refuses what it still accepts.
+  net::post(acceptor_.get_executor(), [this] {
+    boost::system::error_code ec;
+    acceptor_.close(ec);
+    acceptPause_.cancel();
+  });
+  for (const auto& connection : connections_.Close()) connection->Stop();
+}
+
+void HttpServer::Drain() {
+  if (!pool_.empty()) connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);
   accepting_.stop();
   for (auto& context : contexts_) context->stop();
   for (auto& thread : pool_)
@@ -104,6 +97,11 @@ void HttpServer::Stop() {
   pool_.clear();
   boost::system::error_code ignored;
   acceptor_.close(ignored);
+}
+
+void HttpServer::Stop() {
+  StopAccepting();
+  Drain();
 }
 
 void HttpServer::startAccept() {
@@ -135,7 +133,7 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ignored);
     std::shared_ptr<Connection> connection;
     try {
-      connection = std::make_shared<Connection>(std::move(socket), router_, settings_, connections_, client);
+      connection = std::make_shared<Connection>(std::move(socket), handler_, settings_, connections_, client);
     } catch (const std::bad_alloc&) {
       connections_.Release(client, nullptr);
       return startAccept();
@@ -160,15 +158,6 @@ std::size_t HttpServer::closeIdle(std::size_t count) {
   for (const auto& connection : connections_.OldestIdle(count)) closed += connection->CloseIfIdle() ? 1 : 0;
   closedForDescriptors_ += closed;
   return closed;
-}
-
-void HttpServer::startReap() {
-  reaper_.expires_after(settings_.limits.reapInterval);
-  reaper_.async_wait([this](boost::system::error_code ec) {
-    if (ec) return;
-    sessions_.ReapIdle();
-    startReap();
-  });
 }
 
 }  // namespace web

@@ -1,10 +1,9 @@
 #pragma once
 // HttpServer: asynchronous HTTP/1.1 on Boost.Beast, run by a pool of threads. It listens on every
-// local address of its port and hands each request to the router. Each thread runs an I/O context
-// of its own and the connections are dealt out among them: a thread waits on its own sockets, and
-// a request wakes no thread but the one that serves it. An idle keep-alive connection costs a
-// socket and a buffer, no thread. Idle sessions are reaped on a thread of their own, so freeing
-// many of them holds up no request.
+// local address of its port and hands each request to its request handler. Each thread runs an I/O
+// context of its own and the connections are dealt out among them: a thread waits on its own
+// sockets, and a request wakes no thread but the one that serves it. An idle keep-alive connection
+// costs a socket and a buffer, no thread.
 
 #include <atomic>
 #include <cstdint>
@@ -18,27 +17,31 @@
 
 #include "platform/web/http/Connection.h"
 #include "platform/web/http/ConnectionTable.h"
+#include "platform/web/http/RequestHandler.h"
 
 namespace web {
-
-class Router;
-class SessionManager;
 
 class HttpServer {
 public:
   // descriptorBudget: the descriptors the process may hold (its open-file limit), which the
   // per-address cap and the closing of idle connections under pressure are measured against.
-  HttpServer(Router& router, SessionManager& sessions, ConnectionSettings settings, std::size_t descriptorBudget);
+  HttpServer(RequestHandler& handler, ConnectionSettings settings, std::size_t descriptorBudget);
   ~HttpServer();
 
   // Binds and listens; throws boost::system::system_error when the port cannot be used.
   void Listen(std::uint16_t port);
   // The port listened on (the one the system chose for port 0).
   std::uint16_t LocalPort() const { return acceptor_.local_endpoint().port(); }
-  // Starts the pool (at least one thread), the acceptor's thread and the reaper's.
+  // Starts the pool (at least one thread) and the acceptor's thread.
   void Start(unsigned threads);
-  // Stops accepting; the requests already read are answered (for at most the drain time) and every
-  // connection closes; then the pool is joined.
+  // The stop's first step, which returns at once: no new connection; a connection waiting for a
+  // request, or still receiving its header, closes now, and every other answers what it has read
+  // and then closes.
+  void StopAccepting();
+  // The stop's last step: waits for the connections to close (for at most the drain time), then
+  // stops and joins the pool.
+  void Drain();
+  // Both steps.
   void Stop();
   // Accepts that failed since the start (each is followed by a pause before the next try).
   std::uint64_t FailedAccepts() const { return failedAccepts_; }
@@ -51,12 +54,10 @@ public:
 private:
   void startAccept();
   void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
-  void startReap();
   // Closes up to `count` idle connections, the longest idle first; returns how many it closed.
   std::size_t closeIdle(std::size_t count);
 
-  Router& router_;
-  SessionManager& sessions_;
+  RequestHandler& handler_;
   const ConnectionSettings settings_;
   const std::size_t descriptorBudget_;
   // Descriptors kept free for new visitors (a share of the budget, at least one).
@@ -77,10 +78,7 @@ private:
   std::atomic<std::uint64_t> refusedConnections_{0};
   std::atomic<std::uint64_t> closedForDescriptors_{0};
   std::uint64_t acceptsAtLastSuccess_ = 0;  // failedAccepts_ at the last accept that worked
-  // The reaper's own context and thread.
-  boost::asio::io_context housekeeping_;
-  boost::asio::steady_timer reaper_;
-  std::thread housekeeper_;
+  bool stopping_ = false;  // StopAccepting has run; used by the thread that stops
 };
 
 }  // namespace web

@@ -9,24 +9,23 @@
 #include "platform/web/http/Http.h"
 #include "platform/web/page/PageRenderer.h"
 #include "platform/web/http/Reply.h"
+#include "platform/web/http/RequestHandler.h"
 #include "platform/web/http/StaticFiles.h"
 
 namespace web {
 
 class SessionManager;
 
-class Router {
+class Router final : public RequestHandler {
 public:
-  using Reply = web::Reply;
-
   Router(SessionManager& sessions, StaticFiles files, PageSettings page);
 
   // Every request is answered exactly once: reply answers by itself if it is dropped.
-  void Handle(const HttpRequest& request, Reply reply);
+  void Handle(const HttpRequest& request, Reply reply) override;
   // A request refused before its body could be used (malformed, too large) gets refusal. An event
   // whose session and number its target names still takes its place in that session's order,
   // answered with the refusal, so the events after it run. request.body is not read.
-  void Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply);
+  void Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply) override;
 
 private:
   // Answers through reply, unless it throws before; PostEvent takes reply over.

@@ -9,12 +9,10 @@
 #include <thread>
 
 #include "platform/rtl/UString.h"
-#include "platform/web/server/CommandLine.h"
-#include "platform/web/http/HttpServer.h"
 #include "platform/web/Limits.h"
+#include "platform/web/server/CommandLine.h"
 #include "platform/web/server/ProcessSetup.h"
-#include "platform/web/page/Router.h"
-#include "platform/web/session/SessionManager.h"
+#include "platform/web/server/WebServer.h"
 
 namespace web {
 
@@ -45,21 +43,13 @@ std::string ServerName(std::u16string_view title) {
 
 }  // namespace
 
-// Declared in the order they are made; Shutdown takes them down in reverse.
-struct TUniGUIServerModule::Runtime {
-  std::unique_ptr<SessionManager> sessions;
-  std::unique_ptr<Router> router;
-  std::unique_ptr<HttpServer> server;
-};
-
 TUniGUIServerModule* UniGUIServerInstance() { return instance.load(); }
 
-TUniGUIServerModule::TUniGUIServerModule() : TComponent("UniServerModule"), runtime_(std::make_unique<Runtime>()) {}
+TUniGUIServerModule::TUniGUIServerModule() : TComponent("UniServerModule") {}
 
 TUniGUIServerModule::~TUniGUIServerModule() {
   // The derived module's OnDestroy handler is gone by now; Shutdown ran it, or it never started.
-  runtime_->server.reset();
-  runtime_->sessions.reset();
+  server_.reset();
   TUniGUIServerModule* self = this;
   instance.compare_exchange_strong(self, nullptr);
 }
@@ -74,10 +64,10 @@ std::uint16_t TUniGUIServerModule::GetTcpPort() const {
 }
 
 std::uint16_t TUniGUIServerModule::ListeningPort() const {
-  return runtime_->server ? runtime_->server->LocalPort() : 0;
+  return server_ ? server_->LocalPort() : 0;
 }
 
-SessionManager* TUniGUIServerModule::Sessions() const { return runtime_->sessions.get(); }
+SessionManager* TUniGUIServerModule::Sessions() const { return server_ ? &server_->Sessions() : nullptr; }
 
 void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
   portOverride_ = PortOverride(ParseCommandLine(arguments));
@@ -89,30 +79,27 @@ void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
 void TUniGUIServerModule::Start() {
   if (OnBeforeInit) OnBeforeInit(this);
 
-  runtime_->sessions = std::make_unique<SessionManager>(Title.empty() ? u" " : Title, ServerMessages, Limits);
   std::error_code ec;
   fs::create_directories(FolderBesideExecutable(startPath_, TempFolder), ec);
   fs::create_directories(startPath_ / "files", ec);
-  runtime_->router = std::make_unique<Router>(
-      *runtime_->sessions, StaticFiles(startPath_ / "files"),
-      PageSettings{CustomFiles, ConnectionFailureRecovery.ErrorMessage, ConnectionFailureRecovery.RetryMessage});
-
-  runtime_->server = std::make_unique<HttpServer>(*runtime_->router, *runtime_->sessions,
-                                                  ConnectionSettings{ServerName(Title), Limits}, OpenFileLimit());
-  runtime_->server->Listen(GetTcpPort());
+  server_ = std::make_unique<WebServer>(
+      Title.empty() ? u" " : Title, ServerMessages, Limits, StaticFiles(startPath_ / "files"),
+      PageSettings{CustomFiles, ConnectionFailureRecovery.ErrorMessage, ConnectionFailureRecovery.RetryMessage},
+      ServerName(Title), OpenFileLimit());
+  server_->Listen(GetTcpPort());
   // A thread per core: the handlers run on these threads too.
-  runtime_->server->Start(std::max(2u, std::thread::hardware_concurrency()));
+  server_->Start(std::max(2u, std::thread::hardware_concurrency()));
   std::fprintf(stderr, "Listening on port %u\n", unsigned(ListeningPort()));
 }
 
 void TUniGUIServerModule::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  if (runtime_->server) runtime_->server->Stop();
-  if (runtime_->sessions) runtime_->sessions->EndAll();
-  runtime_->server.reset();
-  runtime_->router.reset();
-  runtime_->sessions.reset();
+  if (server_) {
+    server_->Stop();
+    server_->EndSessions();
+  }
+  server_.reset();
   if (OnDestroy) OnDestroy(this);
 }
 

@@ -20,6 +20,7 @@
 namespace web {
 
 class SessionManager;
+class WebServer;
 
 class TUniGUIServerModule : public TComponent {
 public:
@@ -69,8 +70,7 @@ protected:
   void InitServerModule(TUniGUIServerModule* module);
 
 private:
-  struct Runtime;
-  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<WebServer> server_;  // made by Start
   std::filesystem::path startPath_;
   std::optional<std::uint16_t> portOverride_;
   bool shutDown_ = false;
