@@ -24,7 +24,7 @@ struct Recorder {
       return HttpResponse::Text(200, "answer " + std::to_string(seq));
     };
   }
-  EventSequencer::Reply Reply(std::uint64_t seq) {
+  web::Reply Reply(std::uint64_t seq) {
     return [this, seq](HttpResponse r) { replies.emplace_back(seq, std::move(r)); };
   }
 };

@@ -20,7 +20,6 @@ class EventSequencer {
 public:
   using Clock = std::chrono::steady_clock;
   using Job = std::function<HttpResponse()>;
-  using Reply = web::Reply;
 
   // Runs the job when seq is the next number, and then every waiting job that follows. The number
   // answered last gets that answer again without running; an older one, one waiting already, or

@@ -1,0 +1,3 @@
+#pragma once
+// Two headers that include each other: the include check refuses them.
+#include "platform/web/session/Second.h"
