@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/rtl/Ascii.h"
 #include "platform/rtl/Exception.h"
 #include "qrcode/MQRCodeInternal.h"
 
@@ -14,13 +15,6 @@ constexpr char Tilde = '~';
 
 // C0 control bytes but TAB, LF and CR: an escape that produces one of them marks the data Binary.
 bool InBinaryData(std::uint8_t b) { return b <= 0x1F && b != 0x09 && b != 0x0A && b != 0x0D; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Linux has no ANSI code page, so the system's lead-byte set is empty and no cut ever moves.
 const TLeadBytes& SystemLeadBytes() {
@@ -85,8 +79,8 @@ std::int32_t TQRCode::Code2Data() {
       FMemory[out++] = static_cast<std::uint8_t>(Tilde);
     } else {
       for (std::int32_t i = open + 1; i < close; i += 2) {
-        const int high = HexDigit(FCode[i - 1]);
-        const int low = HexDigit(FCode[i]);
+        const int high = rtl::HexDigit(FCode[i - 1]);
+        const int low = rtl::HexDigit(FCode[i]);
         if (high < 0 || low < 0) {
           ok = false;
           break;

@@ -14,6 +14,8 @@ using TColor = std::uint32_t;
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clBtnFace = 0xF0F0F0;
 
 // The picture cannot be made (too large for the memory the layer allows) or the image cannot be
 // encoded.

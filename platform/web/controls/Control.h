@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/graphics/Graphic.h"
 #include "platform/web/Component.h"
 
 namespace web {
@@ -19,12 +20,13 @@ namespace web {
 class TUniForm;
 class TSharedParts;
 
-using TColor = std::uint32_t;  // 0x00BBGGRR
+// The colours are the graphics library's; a control may also have none of its own.
+using graphics::TColor;
+using graphics::clBlack;
+using graphics::clBtnFace;
+using graphics::clSilver;
+using graphics::clWhite;
 inline constexpr TColor clNone = 0xFF000000;  // no colour of its own: the style sheet's
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clSilver = 0xC0C0C0;
-inline constexpr TColor clBtnFace = 0xF0F0F0;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 

@@ -175,7 +175,7 @@ void Connection::onRead(beast::error_code ec, std::size_t) {
 }
 
 Reply Connection::replyOnStrand(bool keepAlive, bool headOnly, bool gzip) {
-  return [self = shared_from_this(), keepAlive, headOnly, gzip](HttpResponse response) {
+  auto send = [self = shared_from_this(), keepAlive, headOnly, gzip](HttpResponse response) {
     // An answer not compressed where it was made (an event's) is compressed here, on the thread
     // that gave it.
     response = CompressedIfWorth(std::move(response), gzip);
@@ -185,6 +185,7 @@ Reply Connection::replyOnStrand(bool keepAlive, bool headOnly, bool gzip) {
       self->startWrite(std::move(response), keepAlive, headOnly);
     });
   };
+  return Reply(std::move(send), settings_.limits.retryAfter);
 }
 
 void Connection::startWrite(HttpResponse response, bool keepAlive, bool headOnly) {

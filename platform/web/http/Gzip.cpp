@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/rtl/Ascii.h"
 #include "platform/web/http/Http.h"
 
 namespace web {
@@ -118,12 +119,15 @@ std::string Gzip(std::string_view text, GzipEffort effort) {
   return out;
 }
 
+bool HasGzipForm(std::size_t bytes, std::string_view contentType) {
+  return bytes > kMinGzipBytes && !contentType.starts_with("image/jpeg");
+}
+
 HttpResponse CompressedIfWorth(HttpResponse response, bool gzip) {
-  if (!response.parts.empty() || response.body.size() <= kMinGzipBytes || response.contentType.starts_with("image/jpeg"))
-    return response;
+  if (!response.parts.empty() || !HasGzipForm(response.body.size(), response.contentType)) return response;
   for (const auto& [name, value] : response.headers)
     if (name == "Content-Encoding") return response;
-  response.headers.emplace_back("Vary", "Accept-Encoding");
+  response.headers.emplace_back(kVary, kVariesByEncoding);
   if (!gzip) return response;
   response.headers.emplace_back("Content-Encoding", "gzip");
   response.body = Gzip(response.body, GzipEffort::PerAnswer);
@@ -154,8 +158,7 @@ bool AcceptsGzip(std::string_view header) {
       const std::string_view q = trim(params.substr(2));
       zero = !q.empty() && q[0] == '0' && q.find_first_not_of("0.", 0) == std::string_view::npos;
     }
-    std::string lower(coding);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string lower = rtl::AsciiLowerCase(coding);
     if (lower == "gzip" || lower == "x-gzip") (zero ? gzipRefused : gzip) = true;
     else if (lower == "*" && !zero) star = true;
   }

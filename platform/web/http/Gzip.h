@@ -15,6 +15,12 @@ namespace web {
 // Answers smaller than this are sent as they are: compression would gain little.
 inline constexpr std::size_t kMinGzipBytes = 1024;
 
+// Whether an answer of that many bytes and that type is sent in gzip to a client that accepts it
+// (not a JPEG, which is compressed already, nor a small body), and so varies by Accept-Encoding.
+bool HasGzipForm(std::size_t bytes, std::string_view contentType);
+inline constexpr const char* kVary = "Vary";
+inline constexpr const char* kVariesByEncoding = "Accept-Encoding";
+
 struct GzipPiece {
   std::string deflated;     // raw deflate, full-flushed, not final
   unsigned long crc32 = 0;  // of the plain text

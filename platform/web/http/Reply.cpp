@@ -5,26 +5,32 @@
 #include <string>
 #include <utility>
 
-#include "platform/web/Limits.h"
 
 namespace web {
 
 HttpResponse SessionGone() { return HttpResponse::Text(410, "Session expired"); }
 
-HttpResponse ServerStopping() {
-  HttpResponse response = HttpResponse::Text(503, "The server is stopping; try again later.");
-  response.headers.emplace_back("Retry-After", std::to_string(limits::kRetryAfter.count()));
+HttpResponse Unavailable(std::string text, std::chrono::seconds retryAfter) {
+  HttpResponse response = HttpResponse::Text(503, std::move(text));
+  response.headers.emplace_back("Retry-After", std::to_string(retryAfter.count()));
   return response;
 }
 
+HttpResponse ServerStopping(std::chrono::seconds retryAfter) {
+  return Unavailable("The server is stopping; try again later.", retryAfter);
+}
+
 Reply::Reply(Reply&& other) noexcept
-    : send_(std::exchange(other.send_, nullptr)), fallback_(std::exchange(other.fallback_, std::nullopt)) {}
+    : send_(std::exchange(other.send_, nullptr)),
+      fallback_(std::exchange(other.fallback_, std::nullopt)),
+      retryAfter_(other.retryAfter_) {}
 
 Reply& Reply::operator=(Reply&& other) noexcept {
   if (this != &other) {
     answerFallback();
     send_ = std::exchange(other.send_, nullptr);
     fallback_ = std::exchange(other.fallback_, std::nullopt);
+    retryAfter_ = other.retryAfter_;
   }
   return *this;
 }
@@ -40,7 +46,7 @@ void Reply::answerFallback() noexcept {
   if (!send_) return;
   // A destructor cannot pass an exception on; the client then sees its connection close.
   try {
-    (*this)(fallback_ ? std::move(*fallback_) : ServerStopping());
+    (*this)(fallback_ ? std::move(*fallback_) : ServerStopping(retryAfter_));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "an unanswered request could not be answered: %s\n", e.what());
   }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/rtl/Ascii.h"
 #include "platform/web/http/Gzip.h"
 
 namespace web {
@@ -14,13 +15,6 @@ namespace web {
 namespace fs = std::filesystem;
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::optional<std::string> PercentDecode(std::string_view text) {
   std::string out;
@@ -30,7 +24,7 @@ std::optional<std::string> PercentDecode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+    const int high = rtl::HexDigit(text[i + 1]), low = rtl::HexDigit(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;
@@ -127,15 +121,14 @@ StaticContent::StaticContent(std::string contentType, std::string content)
       identity_(std::make_shared<const std::string>(std::move(content))),
       etag_(EntityTag(*identity_, "")),
       gzipEtag_(EntityTag(*identity_, "-gzip")) {
-  // A JPEG is compressed already.
-  if (identity_->size() > kMinGzipBytes && !contentType_.starts_with("image/jpeg"))
+  if (HasGzipForm(identity_->size(), contentType_))
     gzip_ = std::make_shared<const std::string>(Gzip(*identity_, GzipEffort::Once));
 }
 
 HttpResponse StaticContent::Answer(const HttpRequest& request) const {
   const bool gzip = gzip_ && AcceptsGzip(request.acceptEncoding);
   HttpResponse response{200, contentType_, {}, {{"ETag", gzip ? gzipEtag_ : etag_}, {"Cache-Control", "no-cache"}}};
-  if (gzip_) response.headers.emplace_back("Vary", "Accept-Encoding");
+  if (gzip_) response.headers.emplace_back(kVary, kVariesByEncoding);
   // Either form's tag stands for the same bytes.
   if (NamesETag(request.ifNoneMatch, etag_) || NamesETag(request.ifNoneMatch, gzipEtag_)) {
     response.status = 304;

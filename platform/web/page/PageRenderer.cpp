@@ -77,11 +77,13 @@ std::string TRenderedPage::Text() const {
 }
 
 HttpResponse TRenderedPage::Response(bool gzip) && {
-  HttpResponse response{200, "text/html; charset=utf-8", {}, {{"Vary", "Accept-Encoding"}}};
+  HttpResponse response{200, "text/html; charset=utf-8", {}, {}};
   size_t size = 0;
   for (const auto& text : own) size += text.size();
   for (const auto& part : shared) size += part->Text()->size();
-  if (gzip && size > kMinGzipBytes) {
+  const bool compressible = HasGzipForm(size, response.contentType);
+  if (compressible) response.headers.emplace_back(kVary, kVariesByEncoding);
+  if (gzip && compressible) {
     std::vector<std::shared_ptr<const GzipPiece>> pieces;
     for (size_t i = 0; i < own.size(); ++i) {
       if (!own[i].empty()) pieces.push_back(CompressedOwnText(own[i]));

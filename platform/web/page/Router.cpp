@@ -79,11 +79,7 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
 
 HttpResponse Router::NewPage(const HttpRequest& request) {
   const auto session = sessions_.Create(request.client);
-  if (!session) {
-    HttpResponse full = HttpResponse::Text(503, "The server is full; try again later.");
-    full.headers.emplace_back("Retry-After", std::to_string(sessions_.Limits().retryAfter.count()));
-    return full;
-  }
+  if (!session) return Unavailable("The server is full; try again later.", sessions_.Limits().retryAfter);
   json::object boot;
   std::u16string title;
   TSharedParts shared;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/rtl/Ascii.h"
+
 namespace web {
 
 std::map<std::string, std::string> ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -9,8 +11,7 @@ std::map<std::string, std::string> ParseCommandLine(const std::vector<std::strin
   for (std::string argument : arguments) {
     const size_t equals = argument.find('=');
     if (argument.empty() || argument[0] != '/' || equals == std::string::npos) continue;
-    for (char& c : argument)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    argument = rtl::AsciiLowerCase(argument);
     parameters[argument.substr(1, equals - 1)] = argument.substr(equals + 1);
   }
   return parameters;
