@@ -19,6 +19,7 @@
 #include "platform/web/session/Session.h"
 #include "platform/web/http/StaticFiles.h"
 #include "tests/web/Inflate.h"
+#include "tests/web/ResponseBody.h"
 
 namespace json = boost::json;
 using namespace web;
@@ -146,11 +147,11 @@ TEST(StaticContentTest, AnswersWithItsTagTheEncodingAskedForOr304) {
   const HttpResponse plain = content.Answer(Request(""));
   const HttpResponse gzip = content.Answer(Request("gzip, deflate"));
   EXPECT_EQ(plain.status, 200);
-  EXPECT_EQ(plain.JoinedBody(), script);
+  EXPECT_EQ(JoinedBody(plain), script);
   EXPECT_EQ(Header(plain, "Content-Encoding"), "");
   EXPECT_EQ(gzip.status, 200);
   EXPECT_EQ(Header(gzip, "Content-Encoding"), "gzip");
-  EXPECT_EQ(Gunzip(gzip.JoinedBody()).value_or("?"), script);
+  EXPECT_EQ(Gunzip(JoinedBody(gzip)).value_or("?"), script);
   EXPECT_EQ(gzip.parts.at(0), content.Answer(Request("gzip")).parts.at(0));  // compressed once
   for (const auto* answer : {&plain, &gzip}) {
     EXPECT_EQ(Header(*answer, "Cache-Control"), "no-cache");
@@ -180,7 +181,7 @@ TEST(StaticContentTest, AJpegOrASmallFileIsNeverCompressed) {
     const HttpResponse answer = StaticContent(type, bytes).Answer(Request("gzip"));
     EXPECT_EQ(Header(answer, "Content-Encoding"), "") << type;
     EXPECT_EQ(Header(answer, "Vary"), "") << type;
-    EXPECT_EQ(answer.JoinedBody(), bytes) << type;
+    EXPECT_EQ(JoinedBody(answer), bytes) << type;
   }
 }
 
@@ -199,7 +200,7 @@ TEST(StaticContentTest, AFileIsKeptUntilItChanges) {
   std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
   const HttpResponse changed = files.Serve("app.js", Request("gzip"));
   EXPECT_NE(Header(changed, "ETag"), Header(first, "ETag"));
-  EXPECT_EQ(Gunzip(changed.JoinedBody()).value_or("?"), Repeated(6000));
+  EXPECT_EQ(Gunzip(JoinedBody(changed)).value_or("?"), Repeated(6000));
   EXPECT_EQ(files.Serve("app.js", Request("", Header(first, "ETag"))).status, 200);
   EXPECT_EQ(files.Serve("app.js", Request("", Header(changed, "ETag"))).status, 304);
   std::filesystem::remove_all(folder);
@@ -272,11 +273,11 @@ TEST(SharedItemsTest, PagesShareTheListsRenderingUntilTheListChanges) {
   HttpResponse gzip = TRenderedPage(shared).Response(true);
   EXPECT_EQ(Header(gzip, "Content-Encoding"), "gzip");
   EXPECT_EQ(Header(gzip, "Vary"), "Accept-Encoding");
-  EXPECT_EQ(Gunzip(gzip.JoinedBody()).value_or("?"), text);
+  EXPECT_EQ(Gunzip(JoinedBody(gzip)).value_or("?"), text);
   EXPECT_TRUE(std::any_of(gzip.parts.begin(), gzip.parts.end(), [&](const auto& part) { return part.get() == &sharedGzip->deflated; }));
   const HttpResponse plain = TRenderedPage(shared).Response(false);
   EXPECT_EQ(Header(plain, "Content-Encoding"), "");
-  EXPECT_EQ(plain.JoinedBody(), text);
+  EXPECT_EQ(JoinedBody(plain), text);
   EXPECT_TRUE(std::any_of(plain.parts.begin(), plain.parts.end(), [&](const auto& part) { return part == shared.shared[0]->Text(); }));
 
   // A new room: the next page has a new rendering with it.
@@ -285,7 +286,7 @@ TEST(SharedItemsTest, PagesShareTheListsRenderingUntilTheListChanges) {
   const TRenderedPage grown = later.Render(true);
   EXPECT_NE(grown.shared.at(0), shared.shared[0]);
   EXPECT_EQ(BootOf(grown.Text()).at("form").at("controls").at(0).at("props").at("items").as_array().back(), "NEW ROOM");
-  EXPECT_EQ(Gunzip(TRenderedPage(grown).Response(true).JoinedBody()).value_or("?"), grown.Text());
+  EXPECT_EQ(Gunzip(JoinedBody(TRenderedPage(grown).Response(true))).value_or("?"), grown.Text());
 }
 
 // Each page's own texts are compressed per page and joined with the shared piece; a small page
@@ -299,7 +300,7 @@ TEST(SharedItemsTest, ASmallPageIsNotCompressed) {
   small.own.back() = "</p>";
   const HttpResponse answer = std::move(small).Response(true);
   EXPECT_EQ(Header(answer, "Content-Encoding"), "");
-  EXPECT_EQ(answer.JoinedBody(), "<p>[\"A\"]</p>");
+  EXPECT_EQ(JoinedBody(answer), "<p>[\"A\"]</p>");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/web/controls/Button.h"
 #include "platform/web/session/CurrentSession.h"
@@ -54,6 +56,12 @@ public:
   std::u16string seenName;
   int seenIndex = -2;
 };
+
+// The items become the list's, as an item source of their own.
+void Fill(TUniListBox& list, std::vector<std::u16string> items) {
+  const int count = static_cast<int>(items.size());
+  list.Items().Assign({FixedItems(std::move(items)), count});
+}
 
 class FormTest : public testing::Test {
 protected:
@@ -149,12 +157,12 @@ TEST_F(FormTest, AOneLineFieldDropsLineBreaksLikeTheBrowsersField) {
 }
 
 TEST_F(FormTest, AListKeepsItsSelectionWhenRefilledWithTheSameTexts) {
-  form_->list->Items().SetText(u"A\r\nB\r\nC\r\n");
+  Fill(*form_->list, {u"A", u"B", u"C"});
   Send("Go", "OnClick", {{"lsItems", 1}});
   EXPECT_EQ(form_->list->ItemIndex(), 1);
   form_->list->Items().Clear();
   EXPECT_EQ(form_->list->ItemIndex(), -1);
-  form_->list->Items().SetText(u"A\r\nB\r\nC\r\nD\r\n");
+  Fill(*form_->list, {u"A", u"B", u"C", u"D"});
   EXPECT_EQ(form_->list->ItemIndex(), 1);
   // The browser gets the new items with the selection again.
   const json::value answer = Send("Other", "OnClick");
@@ -200,7 +208,7 @@ TEST_F(FormTest, OnlyPropertiesAWriterChangedAreSent) {
 
 // Emptied and not filled again, a list sends its empty items; filled from another source, all of them.
 TEST_F(FormTest, AListEmptiedOrRefilledFromAnotherSourceSendsItsWholeItems) {
-  form_->list->Items().SetText(u"A\r\nB\r\n");
+  Fill(*form_->list, {u"A", u"B"});
   Send("Go", "OnClick");
   form_->onGo = [&] { form_->list->Items().Clear(); };
   EXPECT_EQ(Find(Send("Go", "OnClick"), "set", "lsItems")->at("props").at("items"), json::array());
@@ -210,7 +218,7 @@ TEST_F(FormTest, AListEmptiedOrRefilledFromAnotherSourceSendsItsWholeItems) {
 }
 
 TEST_F(FormTest, UserTextTravelsAsJsonTextNotMarkup) {
-  form_->list->Items().SetText(u"<IMG SRC=X ONERROR=ALERT(1)>\r\n");
+  Fill(*form_->list, {u"<IMG SRC=X ONERROR=ALERT(1)>"});
   form_->onGo = [&] { form_->ShowToast(u"</script><b>"); };
   const json::value answer = Send("Go", "OnClick");
   EXPECT_EQ(Find(answer, "set", "lsItems")->at("props").at("items").as_array()[0].as_string(),

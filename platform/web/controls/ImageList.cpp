@@ -21,14 +21,6 @@ std::shared_ptr<const TUniNativeImageList::TImages> TUniNativeImageList::Encode(
   return images;
 }
 
-int TUniNativeImageList::Add(const std::string& png) {
-  // The images may be shared: the list takes its own copy before it grows.
-  auto images = images_ ? std::make_shared<TImages>(*images_) : std::make_shared<TImages>();
-  images->push_back(DataAddress(png));
-  images_ = std::move(images);
-  return Count() - 1;
-}
-
 const std::string& TUniNativeImageList::DataUrl(int index) const {
   static const std::string none;
   return index < 0 || index >= Count() ? none : (*images_)[static_cast<size_t>(index)];

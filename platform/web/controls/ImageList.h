@@ -21,8 +21,6 @@ public:
   static std::shared_ptr<const TImages> Encode(const std::vector<std::string>& pngs);
   // Shows these images in place of the list's own.
   void SetImages(std::shared_ptr<const TImages> images) { images_ = std::move(images); }
-  // Appends one PNG file's bytes; returns its index.
-  int Add(const std::string& png);
   int Count() const { return images_ ? static_cast<int>(images_->size()) : 0; }
   // The image's data address, or "" for an index out of range.
   const std::string& DataUrl(int index) const;

@@ -1,7 +1,6 @@
 #include "platform/web/controls/ListBox.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/StringList.h"
 #include "platform/web/http/SharedJson.h"
 
 namespace web {
@@ -17,23 +16,8 @@ int TUniListBox::TItems::IndexOf(std::u16string_view text) const {
   return snapshot_.source ? snapshot_.source->IndexOf(text, snapshot_.count) : -1;
 }
 
-std::u16string TUniListBox::TItems::Text() const {
-  std::u16string text;
-  for (int i = 0; i < Count(); ++i) text += (*this)[i] + u"\r\n";
-  return text;
-}
-
 void TUniListBox::TItems::Clear() {
   snapshot_ = {};
-  list_.ItemsChanged();
-}
-
-void TUniListBox::TItems::SetText(std::u16string_view text) {
-  rtl::TStringList lines;
-  lines.SetText(text);
-  auto source = FixedItems(lines.Items());
-  const int count = source->Published();
-  snapshot_ = {std::move(source), count};
   list_.ItemsChanged();
 }
 

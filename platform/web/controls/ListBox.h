@@ -23,12 +23,8 @@ public:
     const std::u16string& operator[](int index) const;  // throws ERangeError outside 0..Count-1
     // The index of the first item equal to the text when letter case is ignored, -1 when none.
     int IndexOf(std::u16string_view text) const;
-    // Every item followed by CR LF.
-    std::u16string Text() const;
 
     void Clear();
-    // The lines of the text (split at CR LF, a lone CR and a lone LF) become the items.
-    void SetText(std::u16string_view text);
     // The snapshot's items become the items; nothing is copied.
     void Assign(TItemsSnapshot snapshot);
     const TItemsSnapshot& Snapshot() const { return snapshot_; }

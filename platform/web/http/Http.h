@@ -38,14 +38,6 @@ struct HttpResponse {
     for (const auto& part : parts) size += part->size();
     return size;
   }
-  // The body in one string, for the answers that are looked at rather than sent.
-  std::string JoinedBody() const {
-    if (parts.empty()) return body;
-    std::string joined;
-    joined.reserve(BodySize());
-    for (const auto& part : parts) joined += *part;
-    return joined;
-  }
 };
 
 }  // namespace web

@@ -65,8 +65,6 @@ std::optional<std::string> StaticFiles::SafeRelativePath(std::string_view encode
   return decoded;
 }
 
-HttpResponse StaticFiles::Serve(std::string_view relative) const { return Serve(relative, HttpRequest{}); }
-
 HttpResponse StaticFiles::Serve(std::string_view relative, const HttpRequest& request) const {
   const auto content = Find(relative);
   if (!content) return HttpResponse::Text(404, "Not found");

@@ -42,9 +42,8 @@ public:
   explicit StaticFiles(std::filesystem::path root);
   StaticFiles(StaticFiles&& other) noexcept : root_(std::move(other.root_)) {}
 
-  // relative: the part of the path after the folder's prefix, still encoded ("themes/human.css").
-  HttpResponse Serve(std::string_view relative) const;
-  // The same, answering the request's validator and encoding.
+  // relative: the part of the path after the folder's prefix, still encoded ("themes/human.css");
+  // the answer follows the request's validator and encoding.
   HttpResponse Serve(std::string_view relative, const HttpRequest& request) const;
 
   // The decoded path, or nullopt for bad encoding or a refused segment.

@@ -139,9 +139,12 @@ HttpResponse Router::Image(std::string_view rest) {
   std::uint64_t version = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
   if (!session || ec != std::errc() || end != digits.data() + digits.size()) return HttpResponse::Text(404, "Not found");
-  const auto jpeg = session->Images().Find(control, version);
+  auto jpeg = session->Images().Find(control, version);
   if (!jpeg) return HttpResponse::Text(404, "Not found");
-  return HttpResponse{200, "image/jpeg", *jpeg, {{"Cache-Control", "private, max-age=3600"}}};
+  HttpResponse response{200, "image/jpeg", {}, {{"Cache-Control", "private, max-age=3600"}}};
+  // The file the session keeps goes out as it is, not copied.
+  response.parts.push_back(std::move(jpeg));
+  return response;
 }
 
 }  // namespace web

@@ -34,12 +34,6 @@ public:
   // the next event in order still runs.
   void Close(const HttpResponse& answer);
 
-  // How many events wait for their predecessor.
-  std::size_t Waiting() const {
-    std::lock_guard lock(mutex_);
-    return parked_.size();
-  }
-
   // Runs f while no event of the session runs.
   template <class F>
   void Locked(F&& f) {
@@ -48,6 +42,8 @@ public:
   }
 
 private:
+  friend struct EventSequencerTestPeer;  // the tests' view of the waiting events
+
   struct Parked {
     Job job;
     Reply reply;
