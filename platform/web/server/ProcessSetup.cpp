@@ -37,10 +37,6 @@ void SetUpProcess() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   // Every open page holds a connection, and a connection a descriptor.
   RaiseOpenFileLimit();
-  // The allocator keeps its defaults: a new page shares the room list's rendering instead of
-  // building a copy of it, and web_load finds an idle session with 10,000 rooms listed at 0.06 KiB
-  // without a fixed mmap threshold and 0.07 KiB with one, while qrcode_bench's QR road is the same
-  // either way.
 }
 
 std::size_t OpenFileLimit() {
