@@ -50,6 +50,10 @@ inline constexpr std::size_t kMaxConnectionsPerAddress = 1000;
 inline constexpr std::size_t kFreeDescriptorsPercent = 5;
 // What a 503 tells the client to wait before trying again.
 inline constexpr auto kRetryAfter = std::chrono::seconds(60);
+// After a failed accept (no descriptor left, say) the next waits this long: the failure lasts while
+// its cause does, and trying again at once would spin a thread; the idle connections closed
+// meanwhile give their descriptors back.
+inline constexpr auto kFailedAcceptPause = std::chrono::milliseconds(100);
 
 // Events that arrived ahead of their predecessor wait at most this long, at most this many.
 inline constexpr std::size_t kMaxParkedEvents = 8;
@@ -76,6 +80,7 @@ struct ServerLimits {
   std::chrono::steady_clock::duration endedSessionKept = limits::kEndedSessionKept;
   std::chrono::steady_clock::duration reapInterval = limits::kReapInterval;
   std::chrono::seconds retryAfter = limits::kRetryAfter;
+  std::chrono::steady_clock::duration failedAcceptPause = limits::kFailedAcceptPause;
 };
 
 }  // namespace web

@@ -16,6 +16,8 @@
 #include "platform/web/server/WebServer.h"
 #include "platform/web/session/Session.h"
 #include "tests/support/HttpClient.h"
+#include "tests/support/WaitFor.h"
+#include "tests/web/EventSequencerTestPeer.h"
 
 namespace json = boost::json;
 
@@ -112,7 +114,7 @@ TEST_F(EventOrderTest, ARetriedRefusedEventGetsItsRefusalAgain) {
 // Sends an event ahead of its predecessor and returns once it waits.
 void Park(web::TUniGUISession& session, testhttp::Client& client, const std::string& request) {
   testhttp::net::write(client.Socket(), testhttp::net::buffer(request));
-  while (session.Sequencer().Waiting() == 0) std::this_thread::yield();
+  ASSERT_TRUE(testwait::WaitFor([&] { return web::EventSequencerTestPeer::Waiting(session.Sequencer()) > 0; }));
 }
 
 TEST_F(EventOrderTest, AWaitingEventIsAnswered410WhenItsSessionIsReaped) {
@@ -152,7 +154,7 @@ TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
     // The server's one thread runs this event and waits for the session's lock held here.
     const auto seen = session->LastSeen();
     testhttp::net::write(busy->Socket(), testhttp::net::buffer(Post(Target(session->Id(), 1), Tick(session->Id(), 1))));
-    while (session->LastSeen() == seen) std::this_thread::yield();
+    ASSERT_TRUE(testwait::WaitFor([&] { return session->LastSeen() != seen; }));
     // A request arrives that the server has not looked at yet, and the stop begins.
     testhttp::net::write(idle->Socket(), testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")));
     stopping = std::thread([this] { server_->Stop(); });

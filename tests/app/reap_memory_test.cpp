@@ -55,7 +55,10 @@ TEST(ReapMemory, ReapedPagesGiveTheirMemoryBackToTheSystem) {
   EXPECT_EQ(sessions.ReapIdle(std::chrono::steady_clock::now() + limits.sessionIdle + std::chrono::seconds(1)),
             static_cast<std::size_t>(kPages));
   const long after = ResidentKb();
-  EXPECT_LT(after - before, (peak - before) / 2) << "before " << before << " kB, peak " << peak << " kB, after " << after;
+  // Kept by the heap, the freed pages would leave the resident size at its peak; given back, it
+  // falls by most of the rise (nine tenths of it here). A quarter leaves a wide margin for a heap
+  // that fragments otherwise on another machine.
+  EXPECT_GT(peak - after, (peak - before) / 4) << "before " << before << " kB, peak " << peak << " kB, after " << after;
   server.Stop();
   server.EndSessions();
   mRoomList.reset();

@@ -18,6 +18,7 @@
 #include "platform/rtl/UString.h"
 #include "tests/support/HttpClient.h"
 #include "tests/support/OpenerRecord.h"
+#include "tests/support/WaitFor.h"
 #include "tests/web/Inflate.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +50,8 @@ protected:
     module_->Shutdown();
     module_.reset();
     setenv("PATH", savedPath_.c_str(), 1);
+    // The opener runs in the background; its folder goes once it has written its record.
+    testopener::WaitForRecord(folder_ / "opened");
     fs::remove_all(folder_);
   }
 
@@ -202,7 +205,7 @@ TEST_F(SmallServerTest, StopAnswersTheRequestInFlightAndClosesTheIdle) {
     testhttp::net::write(busy.client->Socket(),
                          testhttp::net::buffer("POST /event HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
-    while (session->LastSeen() == unheard) std::this_thread::yield();
+    ASSERT_TRUE(testwait::WaitFor([&] { return session->LastSeen() != unheard; }));
     stopping = std::thread([this] { module_->Shutdown(); });
     // The stop has begun once it has closed the idle connection.
     char byte;

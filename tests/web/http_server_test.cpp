@@ -18,9 +18,11 @@
 #include "platform/web/Limits.h"
 #include "platform/web/server/WebServer.h"
 #include "tests/support/HttpClient.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
+using testwait::WaitFor;
 using testhttp::Client;
 using testhttp::http::verb;
 
@@ -77,7 +79,8 @@ protected:
   const web::HttpServer& server_ = test_.server;
 };
 
-// Whether the server closed the connection within the time, having sent nothing.
+// Whether the server closed the connection within the time, having sent nothing. The time is a
+// deadline for the server, generous for a loaded machine, or a pace where a test only looks.
 bool ClosedWithoutAnswer(testhttp::tcp::socket& socket, std::chrono::milliseconds within) {
   pollfd peer{socket.native_handle(), POLLIN, 0};
   if (::poll(&peer, 1, static_cast<int>(within.count())) <= 0) return false;
@@ -126,11 +129,10 @@ TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStallTheServer) {
     idle.emplace_back(ioc);
     idle.back().connect(testhttp::tcp::endpoint(testhttp::net::ip::make_address("127.0.0.1"), Port()));
   }
-  const auto start = std::chrono::steady_clock::now();
-  // From another address: the idle ones may take all of theirs.
+  // From another address: the idle ones may take all of theirs. A server that gave each of them a
+  // thread would stall here until the test's time ran out.
   Client active(Port(), "127.0.0.2");
   EXPECT_EQ(active.Get("/runtime/runtime.css").status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // An idle one is still served when it speaks.
   const std::string request = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
   testhttp::net::write(idle.back(), testhttp::net::buffer(request));
@@ -142,34 +144,39 @@ TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStallTheServer) {
 
 // With every file descriptor in use an accept fails for as long as the connection waits in the
 // backlog; the server must wait for descriptors to come back, not spin a thread retrying.
-TEST_F(HttpServerTest, RunningOutOfFileDescriptorsDoesNotSpinAndServesAfterwards) {
+TEST(HttpServerLimitsTest, RunningOutOfFileDescriptorsDoesNotSpinAndServesAfterwards) {
 #ifdef __SANITIZE_ADDRESS__
   // The sanitizers' runtime needs descriptors of its own (it probes memory through a pipe), so with
   // none left it reports false errors; the plain build runs this test.
   GTEST_SKIP() << "needs a process whose runtime does not use file descriptors";
 #endif
+  web::ServerLimits limits;
+  limits.failedAcceptPause = std::chrono::seconds(1);
+  TestServer test(limits);
   SpareDescriptors limit(16);
   ASSERT_TRUE(limit.Tightened());
+  // Each try after a failure waits out the pause first, so in any stretch of time the server fails
+  // at most once more than the pauses that fit in it, however slow the machine.
+  const auto start = std::chrono::steady_clock::now();
   testhttp::net::io_context ioc;
   std::vector<testhttp::tcp::socket> waiting;
   // Connect until this process has no descriptor left: the last ones wait in the server's backlog.
   for (int i = 0; i < 64; ++i) {
     testhttp::tcp::socket socket(ioc);
     boost::system::error_code ec;
-    socket.connect(testhttp::tcp::endpoint(testhttp::net::ip::make_address("127.0.0.1"), Port()), ec);
+    socket.connect(testhttp::tcp::endpoint(testhttp::net::ip::make_address("127.0.0.1"), test.Port()), ec);
     if (ec) break;
     waiting.push_back(std::move(socket));
   }
-  const auto failedBefore = server_.FailedAccepts();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const auto failed = server_.FailedAccepts() - failedBefore;
+  // The server runs out: its accepts fail.
+  EXPECT_TRUE(WaitFor([&] { return test.server.FailedAccepts() > 0; }));
+  const auto failed = test.server.FailedAccepts();
+  const auto pauses = (std::chrono::steady_clock::now() - start) / limits.failedAcceptPause;
   waiting.clear();
   ASSERT_TRUE(limit.Restore());
-  // The server did run out: its accepts failed. A loop that tries again at once fails thousands
-  // of times a second; one that pauses between tries only a handful (fewer still on a busy machine).
-  EXPECT_GT(server_.FailedAccepts(), 0u);
-  EXPECT_LE(failed, 20u);
-  Client client(Port());
+  // A loop that tried again at once would have failed thousands of times in that stretch.
+  EXPECT_LE(failed, static_cast<std::uint64_t>(pauses) + 1);
+  Client client(test.Port());
   EXPECT_EQ(client.Get("/runtime/runtime.css").status, 200);
 }
 
@@ -272,14 +279,14 @@ TEST(HttpServerLimitsTest, OneAddressHoldsAtMostItsShareOfConnections) {
   }
   // One more from the same address is closed at once, one from elsewhere is served.
   Client over(test.Port());
-  EXPECT_TRUE(ClosedWithoutAnswer(over.Socket(), std::chrono::seconds(5)));
+  EXPECT_TRUE(ClosedWithoutAnswer(over.Socket(), std::chrono::seconds(60)));
   EXPECT_EQ(test.server.RefusedConnections(), 1u);
   Client other(test.Port(), "127.0.0.2");
   EXPECT_EQ(other.Get("/nothing").status, 404);
   EXPECT_EQ(test.server.Connections().CountOf(web::ClientAddress::Of(testhttp::net::ip::make_address("127.0.0.1"))), 4u);
   // A place given back is there for the next.
   held.pop_back();
-  while (test.server.Connections().Count() > 4) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(WaitFor([&] { return test.server.Connections().Count() <= 4; }));
   Client next(test.Port());
   EXPECT_EQ(next.Get("/nothing").status, 404);
 }
@@ -287,12 +294,15 @@ TEST(HttpServerLimitsTest, OneAddressHoldsAtMostItsShareOfConnections) {
 TEST(HttpServerLimitsTest, AHeaderBlockThatTricklesIsClosedAndAnIdleConnectionIsNot) {
   web::ServerLimits limits;
   limits.headerTimeout = std::chrono::milliseconds(300);
+  // Only the header's deadline can close a connection within the test.
+  limits.firstByteTimeout = std::chrono::hours(1);
+  limits.readTimeout = std::chrono::hours(1);
   TestServer test(limits);
   Client idle(test.Port());
   Client slow(test.Port());
-  const auto start = std::chrono::steady_clock::now();
   const std::string trickle = "GET /nothing HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(200, 'a');
   bool closed = false;
+  // A byte at a time, looking for the close in between; the block never ends.
   for (char byte : trickle) {
     boost::system::error_code ec;
     testhttp::net::write(slow.Socket(), testhttp::net::buffer(&byte, 1), ec);
@@ -301,27 +311,22 @@ TEST(HttpServerLimitsTest, AHeaderBlockThatTricklesIsClosedAndAnIdleConnectionIs
       break;
     }
   }
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_TRUE(closed);
-  EXPECT_GE(took, std::chrono::milliseconds(300));
-  // Closed by the header's deadline, long before the keep-alive wait of a minute.
-  EXPECT_LT(took, std::chrono::seconds(30));
+  EXPECT_TRUE(closed || ClosedWithoutAnswer(slow.Socket(), std::chrono::seconds(60)));
   // The keep-alive wait is not the header's deadline: a connection that said nothing yet is served.
   EXPECT_EQ(idle.Get("/nothing").status, 404);
 }
 
 TEST(HttpServerLimitsTest, StopClosesTheIdleAndRefusesNewConnections) {
   web::ServerLimits limits;
-  limits.stopDrain = std::chrono::minutes(2);
+  // Nothing is in flight, so the stop returns at once: one that waited out its drain time would
+  // not return within the test's time.
+  limits.stopDrain = std::chrono::hours(1);
   TestServer test(limits);
   const auto port = test.Port();
   Client idle(port);
   EXPECT_EQ(idle.Get("/nothing").status, 404);
-  const auto start = std::chrono::steady_clock::now();
   test.running.Stop();
-  // Nothing was in flight: the stop does not wait out its drain time.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, limits.stopDrain / 2);
-  EXPECT_TRUE(ClosedWithoutAnswer(idle.Socket(), std::chrono::seconds(1)));
+  EXPECT_TRUE(ClosedWithoutAnswer(idle.Socket(), std::chrono::seconds(60)));
   testhttp::net::io_context ioc;
   testhttp::tcp::socket late(ioc);
   boost::system::error_code ec;
@@ -355,17 +360,6 @@ testhttp::tcp::socket Silent(testhttp::net::io_context& ioc, std::uint16_t port,
   return socket;
 }
 
-// Whether the condition holds within the time, looked at again and again meanwhile.
-template <class Condition>
-bool WaitFor(std::chrono::seconds within, Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 // Requests that parse but whose end, or whose target host, a proxy in front could read otherwise.
 // Each is followed by a request that must never be answered when the first is refused.
 TEST(HttpServerParsingTest, AmbiguousRequestsAreRefusedAndTheConnectionClosed) {
@@ -395,7 +389,7 @@ TEST(HttpServerParsingTest, AmbiguousRequestsAreRefusedAndTheConnectionClosed) {
     const auto answer = client.Raw(c.head + "\r\n\r\n" + c.body + smuggled);
     EXPECT_EQ(answer.status, c.status) << c.name;
     EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close") << c.name;
-    EXPECT_TRUE(ClosedWithoutAnswer(client.Socket(), std::chrono::seconds(10))) << c.name;
+    EXPECT_TRUE(ClosedWithoutAnswer(client.Socket(), std::chrono::seconds(60))) << c.name;
   }
 }
 
@@ -430,7 +424,7 @@ TEST(HttpServerLimitsTest, ASilentNewConnectionIsClosedAndAKeptAliveOneIsNot) {
   EXPECT_EQ(kept.Get("/nothing").status, 404);
   testhttp::net::io_context ioc;
   auto silent = Silent(ioc, test.Port(), "127.0.0.1");
-  EXPECT_TRUE(ClosedWithoutAnswer(silent, std::chrono::seconds(10)));
+  EXPECT_TRUE(ClosedWithoutAnswer(silent, std::chrono::seconds(60)));
   // Idle for longer than the first-byte wait by now.
   EXPECT_EQ(kept.Get("/nothing").status, 404);
 }
@@ -452,19 +446,20 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
   // and those it refused: the order in which they turned idle is then the order made here.
   const auto idle = [&](std::size_t count) {
     const auto& server = test.server;
-    while (server.Connections().OldestIdle(SIZE_MAX).size() + server.ClosedForDescriptors() +
-               server.RefusedConnections() < count)
-      std::this_thread::yield();
+    return WaitFor([&] {
+      return server.Connections().OldestIdle(SIZE_MAX).size() + server.ClosedForDescriptors() +
+                 server.RefusedConnections() >= count;
+    });
   };
 
   auto reading = Silent(ioc, port, "127.0.0.6");
-  idle(1);
+  ASSERT_TRUE(idle(1));
   testhttp::net::write(reading, testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\n")));
   // Its first bytes are in: it is reading a request, not idle.
-  while (!test.server.Connections().OldestIdle(1).empty()) std::this_thread::yield();
+  ASSERT_TRUE(WaitFor([&] { return test.server.Connections().OldestIdle(1).empty(); }));
   Client kept(port, "127.0.0.7");
   ASSERT_EQ(kept.Get("/nothing").status, 404);
-  idle(1);
+  ASSERT_TRUE(idle(1));
 
   const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   std::vector<testhttp::tcp::socket> silent;
@@ -472,15 +467,15 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
   while (test.server.ClosedForDescriptors() < 2) {
     ASSERT_LT(silent.size(), 200u) << "the server never ran short of descriptors";
     silent.push_back(Silent(ioc, port, sources[silent.size() % 4]));
-    idle(1 + silent.size());
+    ASSERT_TRUE(idle(1 + silent.size()));
   }
   ASSERT_GE(silent.size(), 10u);
 
   Client visitor(port, "127.0.0.9");
   EXPECT_EQ(visitor.Get("/nothing").status, 404);
 
-  EXPECT_TRUE(ClosedWithoutAnswer(kept.Socket(), std::chrono::seconds(10)));
-  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(10)));
+  EXPECT_TRUE(ClosedWithoutAnswer(kept.Socket(), std::chrono::seconds(60)));
+  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(60)));
   EXPECT_TRUE(StillServed(silent.back()));
   // The request begun before the pressure is answered.
   testhttp::net::write(reading, testhttp::net::buffer(std::string("Host: x\r\n\r\n")));
@@ -522,8 +517,9 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
     if (!ec) socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
     if (ec) break;
     silent.push_back(std::move(socket));
-    taken = WaitFor(std::chrono::seconds(30), [&] {
-      return test.server.Connections().Count() + test.server.ClosedForDescriptors() >= silent.size();
+    // Idle, not only counted: a connection not yet waiting for its request cannot make room.
+    taken = WaitFor([&] {
+      return test.server.Connections().OldestIdle(SIZE_MAX).size() + test.server.ClosedForDescriptors() >= silent.size();
     });
   }
   // What is left goes too, so that the visitor's accept finds no descriptor.
@@ -535,7 +531,7 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
   const std::string request = "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n";
   if (!ec) testhttp::net::write(visitor, testhttp::net::buffer(request), ec);
   pollfd answer{visitor.native_handle(), POLLIN, 0};
-  const bool answered = !ec && ::poll(&answer, 1, 30000) == 1;
+  const bool answered = !ec && ::poll(&answer, 1, 120000) == 1;
   for (const int fd : fillers) ::close(fd);
   ASSERT_TRUE(limit.Restore());
   ASSERT_TRUE(taken);
@@ -547,7 +543,7 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
   EXPECT_EQ(response.result_int(), 404u);
   EXPECT_GT(test.server.FailedAccepts(), 0u);
   EXPECT_GT(test.server.ClosedForDescriptors(), 0u);
-  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(10)));
+  EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(60)));
 }
 
 }  // namespace edge

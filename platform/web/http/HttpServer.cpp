@@ -19,10 +19,6 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// After a failed accept the next waits this long; the idle connections closed meanwhile give their
-// descriptors back on their own threads.
-constexpr auto kFailedAcceptPause = std::chrono::milliseconds(100);
-
 bool OutOfDescriptors(const boost::system::error_code& ec) {
   return ec.category() == boost::system::system_category() && (ec.value() == EMFILE || ec.value() == ENFILE);
 }
@@ -147,7 +143,7 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   // connection waits in the backlog): trying again at once would spin a thread. Out of
   // descriptors, the oldest idle connections give theirs to the visitors waiting in the backlog.
   if (OutOfDescriptors(ec)) closeIdle(descriptorReserve_);
-  acceptPause_.expires_after(kFailedAcceptPause);
+  acceptPause_.expires_after(settings_.limits.failedAcceptPause);
   acceptPause_.async_wait([this](boost::system::error_code wait) {
     if (!wait && acceptor_.is_open()) startAccept();
   });
