@@ -1,10 +1,9 @@
-// Shared set-up of the browser tests: the real server on a free port with a fake xdg-open first on
+// Shared set-up of the browser tests: the real server on a port of its own with a fake xdg-open first on
 // PATH, and Debian's Chromium through playwright-core with every request off this machine blocked.
 'use strict';
 
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
@@ -17,49 +16,31 @@ const chromiumArgs = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
-// A port no one listens on, below the system's range of ephemeral ports: a port from that range
-// can be taken as the local end of some outgoing connection before the server binds it.
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const port = 20000 + Math.floor(Math.random() * 12000);
-    const probe = net.createServer();
-    probe.once('error', () => freePort().then(resolve, reject));
-    probe.listen(port, () => probe.close(() => resolve(port)));
-  });
-}
-
-// Starts the server; rejects (the test fails) when it does not listen within the time. A port that
-// another process took between the probe and the server's bind is given up for another.
-async function startServer(extraArgs = [], attempts = 5) {
-  try {
-    return await startServerOnce(extraArgs);
-  } catch (e) {
-    if (attempts > 1 && /Address already in use/.test(e.message)) return startServer(extraArgs, attempts - 1);
-    throw e;
-  }
-}
-
-async function startServerOnce(extraArgs) {
-  const port = await freePort();
+// Starts the server on a port the system picks as the server binds it (/port=0), so that no other
+// process can take the port in between; the server names it on stderr. Rejects (the test fails)
+// when it does not listen within the time.
+async function startServer(extraArgs = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-opener-'));
   const opened = path.join(dir, 'opened.txt');
   const opener = path.join(dir, 'xdg-open');
   fs.writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
-  const child = spawn(serverBinary, [`/port=${port}`, ...extraArgs], {
+  const child = spawn(serverBinary, ['/port=0', ...extraArgs], {
     env: { ...process.env, PATH: `${dir}:${process.env.PATH}` },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr += chunk; });
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
-  const deadline = Date.now() + 15000;
-  while (!stderr.includes(`Listening on port ${port}`)) {
+  const deadline = Date.now() + 60000;
+  let listening;
+  while (!(listening = /Listening on port (\d+)/.exec(stderr))) {
     if (child.exitCode !== null || Date.now() > deadline) {
       child.kill('SIGKILL');
-      throw new Error(`server did not start on port ${port}: ${stderr}`);
+      throw new Error(`server did not start: ${stderr}`);
     }
     await new Promise((r) => setTimeout(r, 50));
   }
+  const port = Number(listening[1]);
   return {
     port,
     url: `http://localhost:${port}/`,

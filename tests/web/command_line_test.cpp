@@ -31,6 +31,25 @@ TEST(CommandLine, OnlyASlashPortWithANonZeroDecimalOverridesThePort) {
   }
 }
 
+// Port 0 overrides nothing; it asks for a port the system picks (the tests' servers run so).
+TEST(CommandLine, OnlyASlashPortOfZeroAsksForAnyPort) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool any;
+  };
+  const Case cases[] = {
+      {{"/port=0"}, true}, {{"/PORT=0"}, true}, {{}, false},         {{"/port=00"}, false},
+      {{"/port="}, false}, {{"port=0"}, false}, {{"/port=9090"}, false}, {{"/port=0x"}, false},
+  };
+  for (const auto& c : cases) {
+    const auto parameters = web::ParseCommandLine(c.arguments);
+    EXPECT_EQ(web::AsksForAnyPort(parameters), c.any) << (c.arguments.empty() ? "(none)" : c.arguments.back());
+    if (c.any) {
+      EXPECT_EQ(web::PortOverride(parameters), std::nullopt);
+    }
+  }
+}
+
 TEST(CommandLine, NamesAndValuesAreLowerCased) {
   const auto parameters = web::ParseCommandLine({"/Name=VALUE=X", "plain", "/novalue"});
   ASSERT_EQ(parameters.size(), 1u);

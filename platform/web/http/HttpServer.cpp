@@ -39,6 +39,11 @@ HttpServer::HttpServer(RequestHandler& handler, ConnectionSettings settings, std
 HttpServer::~HttpServer() { Stop(); }
 
 void HttpServer::Listen(std::uint16_t port) {
+  Bind(port);
+  Listen();
+}
+
+void HttpServer::Bind(std::uint16_t port) {
   // One IPv6 socket that also takes IPv4 serves every local address; a machine without IPv6 gets
   // an IPv4 socket.
   boost::system::error_code ec;
@@ -52,8 +57,9 @@ void HttpServer::Listen(std::uint16_t port) {
   }
   acceptor_.set_option(net::socket_base::reuse_address(true));
   acceptor_.bind(endpoint);
-  acceptor_.listen(net::socket_base::max_listen_connections);
 }
+
+void HttpServer::Listen() { acceptor_.listen(net::socket_base::max_listen_connections); }
 
 void HttpServer::Start(unsigned threads) {
   for (unsigned i = 0; i < std::max(1u, threads); ++i) {

@@ -30,7 +30,11 @@ public:
 
   // Binds and listens; throws boost::system::system_error when the port cannot be used.
   void Listen(std::uint16_t port);
-  // The port listened on (the one the system chose for port 0).
+  // The same in two steps: the port is taken (port 0: the system picks one, LocalPort tells which)
+  // before anyone can connect to it.
+  void Bind(std::uint16_t port);
+  void Listen();
+  // The port bound (the one the system chose for port 0).
   std::uint16_t LocalPort() const { return acceptor_.local_endpoint().port(); }
   // Starts the pool (at least one thread) and the acceptor's thread.
   void Start(unsigned threads);

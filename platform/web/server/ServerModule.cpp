@@ -60,7 +60,8 @@ void TUniGUIServerModule::InitServerModule(TUniGUIServerModule* module) {
 }
 
 std::uint16_t TUniGUIServerModule::GetTcpPort() const {
-  return portOverride_ ? *portOverride_ : static_cast<std::uint16_t>(Port);
+  const auto port = portOverride_ ? *portOverride_ : static_cast<std::uint16_t>(Port);
+  return port == 0 ? ListeningPort() : port;
 }
 
 std::uint16_t TUniGUIServerModule::ListeningPort() const {
@@ -70,15 +71,33 @@ std::uint16_t TUniGUIServerModule::ListeningPort() const {
 SessionManager* TUniGUIServerModule::Sessions() const { return server_ ? &server_->Sessions() : nullptr; }
 
 void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
-  portOverride_ = PortOverride(ParseCommandLine(arguments));
+  const auto parameters = ParseCommandLine(arguments);
+  portOverride_ = AsksForAnyPort(parameters) ? std::optional<std::uint16_t>(0) : PortOverride(parameters);
   FirstInit();
   Port = 8077;
   LoadStoredSettings();
 }
 
 void TUniGUIServerModule::Start() {
+  // Port 0 asks the system for a port: it is taken before OnBeforeInit, whose start page names it.
+  // Any other port is bound after OnBeforeInit, as the start-up's order has it.
+  if (GetTcpPort() == 0) {
+    makeServer();
+    server_->Bind(0);
+  }
   if (OnBeforeInit) OnBeforeInit(this);
 
+  if (!server_) {
+    makeServer();
+    server_->Bind(GetTcpPort());
+  }
+  server_->Listen();
+  // A thread per core: the handlers run on these threads too.
+  server_->Start(std::max(2u, std::thread::hardware_concurrency()));
+  std::fprintf(stderr, "Listening on port %u\n", unsigned(ListeningPort()));
+}
+
+void TUniGUIServerModule::makeServer() {
   std::error_code ec;
   fs::create_directories(FolderBesideExecutable(startPath_, TempFolder), ec);
   fs::create_directories(startPath_ / "files", ec);
@@ -86,10 +105,6 @@ void TUniGUIServerModule::Start() {
       Title.empty() ? u" " : Title, ServerMessages, Limits, StaticFiles(startPath_ / "files"),
       PageSettings{CustomFiles, ConnectionFailureRecovery.ErrorMessage, ConnectionFailureRecovery.RetryMessage},
       ServerName(Title), OpenFileLimit());
-  server_->Listen(GetTcpPort());
-  // A thread per core: the handlers run on these threads too.
-  server_->Start(std::max(2u, std::thread::hardware_concurrency()));
-  std::fprintf(stderr, "Listening on port %u\n", unsigned(ListeningPort()));
 }
 
 void TUniGUIServerModule::Shutdown() {

@@ -43,7 +43,8 @@ public:
   TNotifyEvent OnBeforeInit;
   TNotifyEvent OnDestroy;
 
-  // The port in use: the command line's override, else Port.
+  // The port in use: the command line's override, else Port; for port 0, once start-up has bound
+  // it, the one the system chose.
   std::uint16_t GetTcpPort() const;
   // The port the server listens on (the one the system chose when the port in use is 0); 0 while
   // it does not listen.
@@ -56,7 +57,7 @@ public:
   // Start-up up to and including the stored settings (tests stop here).
   void Prepare(const std::vector<std::string>& arguments);
   // The rest of start-up: OnBeforeInit, sessions and folders, then the listener. Throws when the
-  // port cannot be used.
+  // port cannot be used. Port 0 is bound first, so that OnBeforeInit sees the port taken.
   void Start();
   // Stops listening, ends every session, then runs OnDestroy. Runs once.
   void Shutdown();
@@ -70,6 +71,9 @@ protected:
   void InitServerModule(TUniGUIServerModule* module);
 
 private:
+  // Folders beside the executable and the server's layers, not yet listening.
+  void makeServer();
+
   std::unique_ptr<WebServer> server_;  // made by Start
   std::filesystem::path startPath_;
   std::optional<std::uint16_t> portOverride_;

@@ -32,8 +32,11 @@ public:
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
-  // Binds and listens; throws boost::system::system_error when the port cannot be used.
+  // Binds and listens, at once or in two steps; throws boost::system::system_error when the port
+  // cannot be used.
   void Listen(std::uint16_t port) { http_.Listen(port); }
+  void Bind(std::uint16_t port) { http_.Bind(port); }
+  void Listen() { http_.Listen(); }
   // The port listened on (the one the system chose for port 0).
   std::uint16_t LocalPort() const { return http_.LocalPort(); }
   // Starts the HTTP server's threads and the reaper's.
