@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A port below the kernel's ephemeral range, so the client's own connections cannot take it
-// between this probe and the server's bind.
+// between this probe and the server's bind. The probe binds as the server does, every local
+// address (IPv6 taking IPv4 too, or IPv4 alone), so a port that any address of this machine holds
+// is passed over.
 unsigned short FreePort() {
   static std::atomic<unsigned> next{20000 + static_cast<unsigned>(getpid()) % 8000};
   net::io_context ioc;
@@ -32,8 +34,15 @@ unsigned short FreePort() {
     const auto port = static_cast<unsigned short>(next++ % 12000 + 20000);
     boost::system::error_code ec;
     tcp::acceptor probe(ioc);
-    probe.open(tcp::v4(), ec);
-    if (!ec) probe.bind(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+    probe.open(tcp::v6(), ec);
+    if (!ec) probe.set_option(net::ip::v6_only(false), ec);
+    if (!ec) {
+      probe.bind(tcp::endpoint(tcp::v6(), port), ec);
+    } else {
+      if (probe.is_open()) probe.close();
+      probe.open(tcp::v4(), ec);
+      if (!ec) probe.bind(tcp::endpoint(tcp::v4(), port), ec);
+    }
     if (!ec) return port;
   }
 }
@@ -292,13 +301,32 @@ struct TickLatency {
   double p99 = 0, serverP99 = 0;
 };
 
+// The rooms the list holds at most.
+constexpr int kMaxRooms = 10000;
+
 // One page ticks every 10 ms for the time given, while `creators` other pages create new rooms of
-// 100 characters back to back.
+// 100 characters back to back, on a server whose list starts empty.
 TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int seconds, const std::string& prefix) {
   Pages pages = OpenPages(pool, server, creators + 1, true);
+  // Each creator's pages, opened before anything is timed, one of an address of its own for each
+  // share of new rooms, enough for the whole list: no Create is refused for its address and no page
+  // is loaded while the ticks are timed. A creator moves on to its next page after a share.
+  const int pagesEach = creators > 0 ? (kMaxRooms / creators + kRoomsPerAddress - 1) / kRoomsPerAddress + 1 : 0;
+  std::vector<std::vector<std::shared_ptr<Page>>> creatorPages(static_cast<size_t>(creators),
+                                                               std::vector<std::shared_ptr<Page>>(static_cast<size_t>(pagesEach)));
+  if (creators > 0) {
+    const int failed = pool.Run(creators * pagesEach, [&](int k) -> awaitable<void> {
+      const int c = k / pagesEach;
+      auto page = std::make_shared<Page>(pool.Context(ThreadOf(pages, c + 1)).get_executor(), server.Port(),
+                                         FreshCreatorAddress());
+      co_await page->Open();
+      creatorPages[static_cast<size_t>(c)][static_cast<size_t>(k % pagesEach)] = std::move(page);
+    }, [&](int k) { return ThreadOf(pages, k / pagesEach + 1); });
+    if (failed) std::printf("  %s: %d creators' pages failed to open\n", server.Label().c_str(), failed);
+  }
   std::atomic<bool> stop{false};
   std::vector<double> latency, serverTime;
-  std::atomic<int> created{0}, refused{0};
+  std::atomic<int> created{0}, refused{0}, overQuota{0};
   // The creators stop at the room cap: the ticks are measured while rooms are really being made.
   std::atomic<int> creating{creators};
   std::thread ticker([&] {
@@ -320,20 +348,20 @@ TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int
   });
   if (creators > 0) {
     pool.Run(creators, [&](int c) -> awaitable<void> {
+      const auto& own = creatorPages[static_cast<size_t>(c)];
       for (int i = 0; !stop.load(); ++i) {
+        const size_t share = static_cast<size_t>(i / kRoomsPerAddress);
+        if (share >= own.size() || !own[share]) break;
         boost::json::object values;
         values["edRoom"] = RoomName(prefix + std::to_string(c) + " ", i);
-        const auto answer = co_await pages[static_cast<size_t>(c + 1)]->Event("Create", "OnClick", std::move(values));
+        const auto answer = co_await own[share]->Event("Create", "OnClick", std::move(values));
         if (answer.first.body().find("Room list is full") != std::string::npos) {
           refused++;
           break;
         }
-        // Beyond its address's share the creator goes on from a page of another address, so that
-        // rooms are made up to the cap as before.
+        // Never expected: each page stays within its address's share.
         if (answer.first.body().find("Too many new rooms") != std::string::npos) {
-          Tab& tab = pages[static_cast<size_t>(c + 1)];
-          tab.page = std::make_shared<Page>(pool.Context(tab.thread).get_executor(), server.Port(), FreshCreatorAddress());
-          co_await tab->Open();
+          overQuota++;
           continue;
         }
         created++;
@@ -343,8 +371,8 @@ TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int
   }
   ticker.join();
   if (creators > 0)
-    std::printf("  %s: %d rooms created, %d Creates refused (list full), %zu ticks measured\n", server.Label().c_str(),
-                created.load(), refused.load(), latency.size());
+    std::printf("  %s: %d rooms created, %d Creates refused (list full), %d over an address's share, %zu ticks measured\n",
+                server.Label().c_str(), created.load(), refused.load(), overQuota.load(), latency.size());
   return {Percentile(latency, 0.99), Percentile(serverTime, 0.99)};
 }
 
