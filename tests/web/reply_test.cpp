@@ -8,6 +8,7 @@
 
 #include "platform/web/Limits.h"
 #include "platform/web/http/Reply.h"
+#include "platform/web/session/EventSequencer.h"
 
 namespace {
 

@@ -150,8 +150,9 @@ void Connection::readBody() {
 void Connection::onReadError(beast::error_code ec) {
   if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::operation_aborted)
     return close();
-  // Malformed or oversized: a 4xx answer and the connection ends. An event whose request line was
-  // read still takes its number in its session, answered with the refusal.
+  // Malformed or oversized: a 4xx answer and the connection ends. A request whose request line was
+  // read goes to the handler, which may still give it its place (an event its number in its
+  // session), answered with the refusal.
   if (const int status = StatusForReadError(ec)) {
     phase_ = Phase::Answering;
     HttpResponse refusal = HttpResponse::Text(status, "Bad request");

@@ -1,6 +1,6 @@
 #pragma once
-// The HTTP request and response as the router sees them: plain data, no sockets, so the routes can
-// be tested without a network.
+// The HTTP request and response as the request handler sees them: plain data, no sockets, so the
+// routes can be tested without a network.
 
 #include <memory>
 #include <string>

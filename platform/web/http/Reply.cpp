@@ -8,8 +8,6 @@
 
 namespace web {
 
-HttpResponse SessionGone() { return HttpResponse::Text(410, "Session expired"); }
-
 HttpResponse Unavailable(std::string text, std::chrono::seconds retryAfter) {
   HttpResponse response = HttpResponse::Text(503, std::move(text));
   response.headers.emplace_back("Retry-After", std::to_string(retryAfter.count()));

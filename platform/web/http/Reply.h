@@ -48,8 +48,6 @@ private:
   std::chrono::seconds retryAfter_ = limits::kRetryAfter;
 };
 
-// 410: the session is unknown or has ended; the page offers a reload.
-HttpResponse SessionGone();
 // 503 with the text and Retry-After: the request is not run; the client may try again after that.
 HttpResponse Unavailable(std::string text, std::chrono::seconds retryAfter);
 // The 503 of a server that stops and will not run this request.

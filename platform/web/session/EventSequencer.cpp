@@ -15,6 +15,8 @@ HttpResponse OutOfOrder() { return HttpResponse::Text(409, "Event out of order")
 
 }  // namespace
 
+HttpResponse SessionGone() { return HttpResponse::Text(410, "Session expired"); }
+
 // An event's exceptions are caught in two places. RunEvent catches its handler's, so the changes
 // the handler made so far still reach the browser, with a note that it failed. Anything else that
 // throws while the event is decoded into the form or answered is caught here: the browser gets 500,

@@ -16,6 +16,9 @@
 
 namespace web {
 
+// 410: the session is unknown or has ended; the page offers a reload.
+HttpResponse SessionGone();
+
 class EventSequencer {
 public:
   using Clock = std::chrono::steady_clock;
