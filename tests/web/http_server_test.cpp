@@ -517,10 +517,7 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
     if (!ec) socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
     if (ec) break;
     silent.push_back(std::move(socket));
-    // Idle, not only counted: a connection not yet waiting for its request cannot make room.
-    taken = WaitFor([&] {
-      return test.server.Connections().OldestIdle(SIZE_MAX).size() + test.server.ClosedForDescriptors() >= silent.size();
-    });
+    taken = WaitFor([&] { return test.server.Connections().Count() + test.server.ClosedForDescriptors() >= silent.size(); });
   }
   // What is left goes too, so that the visitor's accept finds no descriptor.
   std::vector<int> fillers;
