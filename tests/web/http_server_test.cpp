@@ -506,18 +506,41 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
   ASSERT_TRUE(limit.Tightened());
   const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
   std::vector<testhttp::tcp::socket> silent;
-  // Each is taken by the server before the next is made: this process's ends of the connections
-  // must not take every descriptor themselves, or the server would have none to give back.
+  std::size_t made = 0;
+  // A silent connection from one of the addresses, or an error when this process has no descriptor.
+  const auto connectSilent = [&](boost::system::error_code& ec) {
+    testhttp::tcp::socket socket(ioc);
+    socket.open(testhttp::tcp::v4(), ec);
+    if (!ec) socket.bind(testhttp::tcp::endpoint(make_address(sources[made % 4]), 0), ec);
+    if (!ec) socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
+    if (!ec) {
+      silent.push_back(std::move(socket));
+      ++made;
+    }
+  };
+  // Each is taken by the server before the next is made, and this process's ends of the connections
+  // the server has closed give their descriptors back at once (all but the oldest, looked at last):
+  // piled up, they would leave the server no descriptor and nothing idle to close.
   bool taken = true;
   for (int i = 0; i < 64 && taken; ++i) {
-    testhttp::tcp::socket socket(ioc);
     boost::system::error_code ec;
-    socket.open(testhttp::tcp::v4(), ec);
-    if (!ec) socket.bind(testhttp::tcp::endpoint(make_address(sources[i % 4]), 0), ec);
-    if (!ec) socket.connect(testhttp::tcp::endpoint(make_address("127.0.0.1"), test.Port()), ec);
+    connectSilent(ec);
     if (ec) break;
-    silent.push_back(std::move(socket));
-    taken = WaitFor([&] { return test.server.Connections().Count() + test.server.ClosedForDescriptors() >= silent.size(); });
+    taken = WaitFor([&] { return test.server.Connections().Count() + test.server.ClosedForDescriptors() >= made; });
+    for (auto it = std::next(silent.begin()); it != silent.end();)
+      it = ClosedWithoutAnswer(*it, std::chrono::milliseconds(0)) ? silent.erase(it) : std::next(it);
+  }
+  // The visitor's accept must find an idle connection to close: one made after the server last
+  // closed them all, if none is left.
+  if (taken) {
+    const std::size_t madeBefore = made;
+    taken = WaitFor([&] {
+      if (!test.server.Connections().OldestIdle(1).empty()) return true;
+      // Tried again until the descriptors the server gave back are there.
+      boost::system::error_code ec;
+      if (made == madeBefore) connectSilent(ec);
+      return false;
+    });
   }
   // What is left goes too, so that the visitor's accept finds no descriptor.
   std::vector<int> fillers;
