@@ -13,6 +13,16 @@ namespace {
 
 HttpResponse OutOfOrder() { return HttpResponse::Text(409, "Event out of order"); }
 
+// Each answer leaves on its own: one that cannot be sent is reported, and the answers after it
+// (events already run, or waiting ones) still go.
+void SendOne(Reply& reply, HttpResponse response) {
+  try {
+    reply(std::move(response));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "an event's answer could not be sent: %s\n", e.what());
+  }
+}
+
 }  // namespace
 
 // An event's exceptions are caught in two places. RunEvent catches its handler's, so the changes
@@ -60,7 +70,7 @@ void EventSequencer::Submit(std::uint64_t seq, Job job, Reply reply, Clock::time
       }
     }
   }
-  for (auto& [replyTo, response] : answers) replyTo(std::move(response));
+  for (auto& [replyTo, response] : answers) SendOne(replyTo, std::move(response));
 }
 
 void EventSequencer::ExpireParked(Clock::time_point now) {
@@ -76,7 +86,7 @@ void EventSequencer::ExpireParked(Clock::time_point now) {
       it = parked_.erase(it);
     }
   }
-  for (auto& reply : expired) reply(OutOfOrder());
+  for (auto& reply : expired) SendOne(reply, OutOfOrder());
 }
 
 void EventSequencer::Close(const HttpResponse& answer) {
@@ -87,7 +97,7 @@ void EventSequencer::Close(const HttpResponse& answer) {
     for (auto& [seq, parked] : parked_) waiting.push_back(std::move(parked.reply));
     parked_.clear();
   }
-  for (auto& reply : waiting) reply(answer);
+  for (auto& reply : waiting) SendOne(reply, answer);
 }
 
 }  // namespace web
