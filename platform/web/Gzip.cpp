@@ -148,10 +148,17 @@ bool AcceptsGzip(std::string_view header) {
     };
     coding = trim(coding);
     params = trim(params);
-    // q=0, q=0.0, q=0.000: refused; any other weight accepts.
+    // q=0, q=0.0, q=0.000: refused; any other weight accepts. The weight may stand among other
+    // parameters, in any place.
     bool zero = false;
-    if (params.size() >= 2 && (params[0] == 'q' || params[0] == 'Q') && params[1] == '=') {
-      const std::string_view q = trim(params.substr(2));
+    while (!params.empty()) {
+      const size_t next = params.find(';');
+      const std::string_view param = trim(params.substr(0, next));
+      params = next == std::string_view::npos ? std::string_view() : params.substr(next + 1);
+      const size_t equals = param.find('=');
+      const std::string_view name = trim(param.substr(0, equals));
+      if (equals == std::string_view::npos || name.size() != 1 || (name[0] != 'q' && name[0] != 'Q')) continue;
+      const std::string_view q = trim(param.substr(equals + 1));
       zero = !q.empty() && q[0] == '0' && q.find_first_not_of("0.", 0) == std::string_view::npos;
     }
     std::string lower(coding);

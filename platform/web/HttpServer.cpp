@@ -11,6 +11,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "platform/web/GuardedRun.h"
 #include "platform/web/SessionManager.h"
 
 namespace web {
@@ -70,15 +71,15 @@ void HttpServer::Start(unsigned threads) {
     tcp::socket reactorNow(*contexts_.back());
   }
   // The contexts run while the server does, with or without connections.
-  const auto run = [](net::io_context& context) {
-    auto work = net::make_work_guard(context);
-    context.run();
+  const auto run = [](net::io_context& context, const char* work) {
+    auto guard = net::make_work_guard(context);
+    RunGuarded(context, work);
   };
-  for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context));
-  pool_.emplace_back(run, std::ref(accepting_));
+  for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context), "serving connections");
+  pool_.emplace_back(run, std::ref(accepting_), "accepting connections");
   startAccept();
   startReap();
-  housekeeper_ = std::thread([this] { housekeeping_.run(); });
+  housekeeper_ = std::thread([this] { RunGuarded(housekeeping_, "reaping idle sessions"); });
 }
 
 void HttpServer::Stop() {
@@ -155,18 +156,21 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   });
 }
 
-std::size_t HttpServer::closeIdle(std::size_t count) {
-  std::size_t closed = 0;
-  for (const auto& connection : connections_.OldestIdle(count)) closed += connection->CloseIfIdle() ? 1 : 0;
-  closedForDescriptors_ += closed;
-  return closed;
+void HttpServer::closeIdle(std::size_t count) {
+  // Counted where the close happens: a connection whose request has begun meanwhile declines.
+  for (const auto& connection : connections_.OldestIdle(count)) connection->CloseIfIdle([this] { ++closedForDescriptors_; });
 }
 
 void HttpServer::startReap() {
   reaper_.expires_after(settings_.limits.reapInterval);
   reaper_.async_wait([this](boost::system::error_code ec) {
     if (ec) return;
-    sessions_.ReapIdle();
+    // A failed round is reported and the next one comes all the same.
+    try {
+      sessions_.ReapIdle();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "reaping idle sessions failed: %s\n", e.what());
+    }
     startReap();
   });
 }

@@ -52,8 +52,8 @@ private:
   void startAccept();
   void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
   void startReap();
-  // Closes up to `count` idle connections, the longest idle first; returns how many it closed.
-  std::size_t closeIdle(std::size_t count);
+  // Closes up to `count` idle connections, the longest idle first.
+  void closeIdle(std::size_t count);
 
   Router& router_;
   SessionManager& sessions_;

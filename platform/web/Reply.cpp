@@ -11,9 +11,9 @@ namespace web {
 
 HttpResponse SessionGone() { return HttpResponse::Text(410, "Session expired"); }
 
-HttpResponse ServerStopping() {
+HttpResponse ServerStopping(std::chrono::seconds retryAfter) {
   HttpResponse response = HttpResponse::Text(503, "The server is stopping; try again later.");
-  response.headers.emplace_back("Retry-After", std::to_string(limits::kRetryAfter.count()));
+  response.headers.emplace_back("Retry-After", std::to_string(retryAfter.count()));
   return response;
 }
 

@@ -4,12 +4,14 @@
 // however its holder goes away. The fallback is 503 with Retry-After (the server is stopping) unless
 // its holder names another. Any thread may answer; the connection moves the answer to its own.
 
+#include <chrono>
 #include <concepts>
 #include <functional>
 #include <optional>
 #include <type_traits>
 
 #include "platform/web/Http.h"
+#include "platform/web/Limits.h"
 
 namespace web {
 
@@ -44,7 +46,8 @@ private:
 
 // 410: the session is unknown or has ended; the page offers a reload.
 HttpResponse SessionGone();
-// 503 with Retry-After: the server stops and will not run this request.
-HttpResponse ServerStopping();
+// 503 with Retry-After: the server stops and will not run this request. The server's own answers
+// take retryAfter from its ServerLimits, as its answer when full does.
+HttpResponse ServerStopping(std::chrono::seconds retryAfter = limits::kRetryAfter);
 
 }  // namespace web

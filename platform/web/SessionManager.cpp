@@ -78,7 +78,7 @@ std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& clie
     sessions_.emplace(session->Id(), Entry{session, client});
     stopping = stopping_;
   }
-  if (stopping) session->Sequencer().Close(ServerStopping());
+  if (stopping) session->Sequencer().Close(ServerStopping(limits_.retryAfter));
   return session;
 }
 
@@ -156,7 +156,7 @@ void SessionManager::Stop() {
     open.reserve(sessions_.size());
     for (const auto& [id, entry] : sessions_) open.push_back(entry.session);
   }
-  const HttpResponse stopping = ServerStopping();
+  const HttpResponse stopping = ServerStopping(limits_.retryAfter);
   for (const auto& session : open) session->Sequencer().Close(stopping);
 }
 
@@ -168,7 +168,7 @@ void SessionManager::EndAll() {
     perClient_.clear();
   }
   for (auto& [id, entry] : ending) {
-    entry.session->Sequencer().Close(ServerStopping());
+    entry.session->Sequencer().Close(ServerStopping(limits_.retryAfter));
     entry.session->Sequencer().Locked([&] { entry.session->End(); });
   }
 }

@@ -25,7 +25,7 @@ namespace {
 
 class EventOrderTest : public testing::Test {
 protected:
-  EventOrderTest() {
+  explicit EventOrderTest(web::ServerLimits limits = {}) : limits_(limits) {
     module_.Prepare({});
     mRoomList = std::make_shared<TRoomList>();
     sessions_ = std::make_unique<web::SessionManager>(module_.Title, module_.ServerMessages, limits_);
@@ -142,6 +142,28 @@ TEST_F(EventOrderTest, StopAnswersAWaitingEvent503AndTellsWhenToComeBack) {
   EXPECT_EQ(answer.status, 503);
   EXPECT_EQ(answer.headers["Retry-After"], std::to_string(web::limits::kRetryAfter.count()));
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+}
+
+class EventOrderRetryAfterTest : public EventOrderTest {
+protected:
+  static web::ServerLimits WithRetryAfter(std::chrono::seconds seconds) {
+    web::ServerLimits limits;
+    limits.retryAfter = seconds;
+    return limits;
+  }
+  EventOrderRetryAfterTest() : EventOrderTest(WithRetryAfter(std::chrono::seconds(42))) {}
+};
+
+// Mended: the stop's 503 took its Retry-After from a constant, the full server's from its limits.
+TEST_F(EventOrderRetryAfterTest, TheStopTellsTheServersOwnWaitAsTheFullServerDoes) {
+  auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto client = Connect();
+  Park(*session, *client, Post(Target(session->Id(), 2), Tick(session->Id(), 2)));
+  server_->Stop();
+  const auto answer = client->Read();
+  EXPECT_EQ(answer.status, 503);
+  EXPECT_EQ(answer.headers["Retry-After"], "42");
 }
 
 TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {

@@ -105,6 +105,11 @@ TEST(GzipTest, AcceptEncodingIsReadWithItsWeights) {
       {"*, gzip;q=0", false},
       {"identity", false},
       {"gzipped", false},
+      // Mended: the weight was read only as the first parameter.
+      {"gzip;level=1;q=0", false},
+      {"gzip; level=1 ; Q=0.0", false},
+      {"gzip;level=1;q=0.5", true},
+      {"*;level=1;q=0, br", false},
   };
   for (const auto& [header, accepts] : cases) EXPECT_EQ(AcceptsGzip(header), accepts) << header;
 }
