@@ -63,7 +63,7 @@ TEST_F(RoomsTest, ANewNameIsJoinedAtOnceAndAppended) {
   ASSERT_FALSE(jpeg.empty());
   EXPECT_EQ(qrtest::DecodeJpeg(jpeg), std::vector<std::string>{"https://meet.jit.si/ROOM+A"});
   // 26 bytes: version 2, 25 modules and the quiet zone at 3 pixels each.
-  const auto* picture = form.QrCodeImage->Picture()->Graphic();
+  const auto* picture = form.QrCodeImage->Picture();
   EXPECT_EQ(picture->Width(), 99);
   EXPECT_EQ(picture->Height(), 99);
 }
@@ -205,7 +205,7 @@ TEST_F(RoomsTest, AnAddressTooLongForAnySymbolStillSetsTheFrameAndTheField) {
   EXPECT_EQ(Form(*session).edRoomAddress->Text(), u"https://meet.jit.si/" + rtl::Utf8ToUtf16(name));
   EXPECT_NE(Change(answer, "set", "ChatRoom"), nullptr);
   // What the encoder leaves for data it cannot encode is its own affair; it is no symbol of the address.
-  ASSERT_NE(Form(*session).QrCodeImage->Picture()->Graphic(), nullptr);
+  ASSERT_FALSE(Form(*session).QrCodeImage->Picture()->Empty());
   for (const auto& text : qrtest::DecodeJpeg(QrJpeg(*session, answer))) EXPECT_NE(text, "https://meet.jit.si/" + name);
 }
 
