@@ -2,6 +2,8 @@
 // and no event is left without an answer when its session is reaped or the server stops.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <boost/json.hpp>
 
 #include <atomic>
@@ -25,13 +27,14 @@ namespace {
 
 class EventOrderTest : public testing::Test {
 protected:
-  explicit EventOrderTest(web::ServerLimits limits = {}) : limits_(limits) {
+  explicit EventOrderTest(web::ServerLimits limits = {}, std::size_t descriptorBudget = testhttp::kRoomyDescriptorBudget)
+      : limits_(limits) {
     module_.Prepare({});
     mRoomList = std::make_shared<TRoomList>();
     sessions_ = std::make_unique<web::SessionManager>(module_.Title, module_.ServerMessages, limits_);
     router_ = std::make_unique<web::Router>(*sessions_, web::StaticFiles("/nonexistent"), web::PageSettings{});
     server_ = std::make_unique<web::HttpServer>(*router_, *sessions_, web::ConnectionSettings{"Test", limits_},
-                                                testhttp::kRoomyDescriptorBudget);
+                                                descriptorBudget);
     server_->Listen(0);
     // One thread: a test that holds it up holds up every connection.
     server_->Start(1);
@@ -196,6 +199,52 @@ TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
   const auto answer = idle->Read();  // throws, failing the test, when the connection closed unanswered
   EXPECT_EQ(answer.status, 404);
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+}
+
+// The descriptors this process holds now.
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+class DescriptorDrainTest : public EventOrderTest {
+protected:
+  // The server, this test's ends of the connections and the server's share one process.
+  DescriptorDrainTest() : EventOrderTest({}, OpenDescriptors() + 60) {}
+};
+
+// Mended: the drain closed a waiting connection whose request had arrived but was not yet read, and
+// counted it closed even when it was not.
+TEST_F(DescriptorDrainTest, ARequestWaitingInItsSocketIsNotDroppedByTheDrain) {
+  auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto waiting = Connect();
+  ASSERT_EQ(waiting->Get("/nothing").status, 404);
+  // Kept alive and idle: the oldest idle connection.
+  while (server_->Connections().OldestIdle(SIZE_MAX).empty()) std::this_thread::yield();
+  auto busy = Connect();
+  testhttp::net::io_context ioc;  // outlives its sockets
+  std::vector<testhttp::tcp::socket> crowd;
+  // The session's lock held here keeps the server's one thread in a tick: nothing is read meanwhile.
+  session->Sequencer().Locked([&] {
+    const auto unheard = std::chrono::steady_clock::time_point{};
+    session->Touch(unheard);
+    testhttp::net::write(busy->Socket(), testhttp::net::buffer(Post(Target(session->Id(), 1), Tick(session->Id(), 1))));
+    while (session->LastSeen() == unheard) std::this_thread::yield();
+    // The whole request is in the waiting connection's socket, unread.
+    testhttp::net::write(waiting->Socket(), testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")));
+    // New connections until the acceptor, short of descriptors, has picked the idle one to close.
+    while (!server_->Connections().OldestIdle(SIZE_MAX).empty()) {
+      ASSERT_LT(crowd.size(), 200u) << "the server never ran short of descriptors";
+      crowd.emplace_back(ioc);
+      // From several addresses: one address's share of connections is a quarter of the budget.
+      const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+      testhttp::BindSource(crowd.back(), sources[crowd.size() % 4]);
+      crowd.back().connect(testhttp::Loopback(server_->LocalPort()));
+    }
+  });
+  EXPECT_EQ(busy->Read().status, 200);
+  EXPECT_EQ(waiting->Read().status, 404);
+  EXPECT_EQ(server_->ClosedForDescriptors(), 0u);
 }
 
 }  // namespace

@@ -167,9 +167,15 @@ TEST(StaticContentTest, AnswersWithItsTagTheEncodingAskedForOr304) {
   for (const auto& tag : {plainTag, gzipTag, "W/" + plainTag, "\"other\", " + gzipTag})
     for (const char* encoding : {"", "gzip"}) {
       const HttpResponse again = content.Answer(Request(encoding, tag));
+      EXPECT_EQ(Header(again, "ETag"), *encoding ? gzipTag : plainTag);
+      // Mended: a client that takes no gzip never had the gzip body its tag names.
+      if (!*encoding && tag.find(gzipTag) != std::string::npos) {
+        EXPECT_EQ(again.status, 200) << tag;
+        EXPECT_EQ(again.JoinedBody(), script) << tag;
+        continue;
+      }
       EXPECT_EQ(again.status, 304) << tag;
       EXPECT_EQ(again.BodySize(), 0u);
-      EXPECT_EQ(Header(again, "ETag"), *encoding ? gzipTag : plainTag);
     }
   EXPECT_EQ(content.Answer(Request("", "\"other\"")).status, 200);
   // Other bytes, another tag.
@@ -206,7 +212,7 @@ TEST(StaticContentTest, AFileIsKeptUntilItChanges) {
   EXPECT_NE(Header(changed, "ETag"), Header(first, "ETag"));
   EXPECT_EQ(Gunzip(changed.JoinedBody()).value_or("?"), Repeated(6000));
   EXPECT_EQ(files.Serve("app.js", Request("", Header(first, "ETag"))).status, 200);
-  EXPECT_EQ(files.Serve("app.js", Request("", Header(changed, "ETag"))).status, 304);
+  EXPECT_EQ(files.Serve("app.js", Request("gzip", Header(changed, "ETag"))).status, 304);
   std::filesystem::remove_all(folder);
 }
 
