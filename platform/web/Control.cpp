@@ -88,10 +88,12 @@ json::object TUniControl::Describe(TSharedParts* parts) {
   return description;
 }
 
-json::object TUniControl::TakeChanges() {
+json::object TUniControl::TakeChanges(TAnswerRuns* runs) {
   json::object props;
   if (changed_ == 0) return props;
+  answerRuns_ = runs;
   WriteProps(props, std::exchange(changed_, 0), false);
+  answerRuns_ = nullptr;
   ChangesTaken(false);
   return props;
 }

@@ -18,6 +18,7 @@ namespace web {
 
 class TUniForm;
 class TSharedParts;
+class TAnswerRuns;
 
 using TColor = std::uint32_t;  // 0x00BBGGRR
 inline constexpr TColor clNone = 0xFF000000;  // no colour of its own: the style sheet's
@@ -77,8 +78,10 @@ public:
   // The control's whole description for a new page; it counts as sent. parts: where a control may
   // put a part that many pages share, in place of writing it out; nullptr: everything written out.
   boost::json::object Describe(TSharedParts* parts = nullptr);
-  // The properties marked since they were last sent (empty when none); they count as sent.
-  boost::json::object TakeChanges();
+  // The properties marked since they were last sent (empty when none); they count as sent. runs:
+  // where a control may put text that many answers share, in place of writing it out; nullptr:
+  // everything written out.
+  boost::json::object TakeChanges(TAnswerRuns* runs = nullptr);
 
 protected:
   // A set of properties, one bit each: the common ones below, then each control's own from
@@ -113,6 +116,8 @@ protected:
   virtual void ChangesTaken(bool /*whole*/) {}
   // During Describe, where shared parts go (or nullptr).
   TSharedParts* SharedParts() const { return sharedParts_; }
+  // During TakeChanges, where runs of an answer's text go (or nullptr).
+  TAnswerRuns* AnswerRuns() const { return answerRuns_; }
 
 private:
   TUniForm* form_;
@@ -126,6 +131,7 @@ private:
   std::map<std::string, TNotifyEvent> events_;
   TPropSet changed_ = 0;
   TSharedParts* sharedParts_ = nullptr;
+  TAnswerRuns* answerRuns_ = nullptr;
 };
 
 // UTF-8 JSON string of a UTF-16 text.

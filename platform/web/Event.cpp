@@ -8,6 +8,7 @@
 #include "platform/web/CurrentSession.h"
 #include "platform/web/Form.h"
 #include "platform/web/Session.h"
+#include "platform/web/SharedJson.h"
 
 namespace web {
 
@@ -133,9 +134,9 @@ std::optional<Event> DecodeEvent(std::string_view body) {
   return event;
 }
 
-json::array CollectChanges(TUniGUISession& session) {
+json::array CollectChanges(TUniGUISession& session, TAnswerRuns* runs) {
   json::array changes;
-  if (TUniForm* form = session.MainForm()) changes = form->TakeChanges();
+  if (TUniForm* form = session.MainForm()) changes = form->TakeChanges(runs);
   for (auto& command : session.TakeOutbox()) changes.push_back(std::move(command));
   return changes;
 }
@@ -171,8 +172,13 @@ HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
     session.End();
     return HtmlPage(FillTemplate(messages->TerminateTemplate, messages->TerminateMessage));
   }
-  body["changes"] = CollectChanges(session);
-  return JsonResponse(200, body);
+  TAnswerRuns runs;
+  body["changes"] = CollectChanges(session, &runs);
+  if (runs.Empty()) return JsonResponse(200, body);
+  // The shared runs are referred to: the sequencer keeps this answer to replay it, at little cost.
+  HttpResponse response{200, "application/json; charset=utf-8", {}, {}};
+  response.parts = runs.Join(json::serialize(body));
+  return response;
 }
 
 }  // namespace web

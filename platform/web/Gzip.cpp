@@ -119,14 +119,15 @@ std::string Gzip(std::string_view text, GzipEffort effort) {
 }
 
 HttpResponse CompressedIfWorth(HttpResponse response, bool gzip) {
-  if (!response.parts.empty() || response.body.size() <= kMinGzipBytes || response.contentType.starts_with("image/jpeg"))
-    return response;
+  if (response.BodySize() <= kMinGzipBytes || response.contentType.starts_with("image/jpeg")) return response;
+  // An answer made for this client already says how it varies.
   for (const auto& [name, value] : response.headers)
-    if (name == "Content-Encoding") return response;
+    if (name == "Content-Encoding" || name == "Vary") return response;
   response.headers.emplace_back("Vary", "Accept-Encoding");
   if (!gzip) return response;
   response.headers.emplace_back("Content-Encoding", "gzip");
-  response.body = Gzip(response.body, GzipEffort::PerAnswer);
+  response.body = Gzip(response.parts.empty() ? response.body : response.JoinedBody(), GzipEffort::PerAnswer);
+  response.parts.clear();
   return response;
 }
 

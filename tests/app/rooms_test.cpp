@@ -180,7 +180,7 @@ TEST_F(RoomsTest, TwoSessionsCreatingOneNewNameAtOnceMakeOneRoom) {
                         {"values", json::object{{"edRoom", name}}}};
       const auto event = web::DecodeEvent(json::serialize(body));
       start.arrive_and_wait();
-      answers[slot] = json::parse(web::RunEvent(session, *event).body);
+      answers[slot] = json::parse(web::RunEvent(session, *event).JoinedBody());
     };
     std::thread a(create, std::ref(*first), 0, round + 1), b(create, std::ref(*second), 1, round + 1);
     a.join();
@@ -242,7 +242,7 @@ TEST_F(RoomsTest, AForgedLongNameIsHeldToAHundredUnits) {
     EXPECT_EQ(Form(*session).ActualRoom, c.stored);
     // The field gets the stored text back, and the answer stays small.
     EXPECT_EQ(Change(answer, "set", "edRoom")->at("props").at("text").as_string(), rtl::Utf16ToUtf8(c.stored));
-    EXPECT_LT(last_.body.size(), 4000u);
+    EXPECT_LT(last_.BodySize(), 4000u);
   }
 }
 

@@ -10,6 +10,8 @@
 
 #include "app/RoomList.h"
 #include "app/URLEncode.h"
+#include "platform/web/Router.h"
+#include "tests/support/HttpClient.h"
 #include "platform/graphics/Jpeg.h"
 #include "qrcode/MQRCode.h"
 #include "tests/app/app_fixture.h"
@@ -82,6 +84,66 @@ TEST_F(SessionMemoryTest, ARoomOfALongNameCostsItsSessionsLittleAndTheirPictures
     // Asked again, the same bytes.
     EXPECT_EQ(ServedJpeg(*sessions[i], answers[i]), served) << i;
   }
+}
+
+// Pages opened on an empty list, as a server's first visitors' are; events go through the router and
+// each session's sequencer, which keeps its last answer for a replay.
+class KeptAnswerTest : public AppFixture {
+protected:
+  KeptAnswerTest() : sessions_(module_.Title, module_.ServerMessages, Limits()), router_(sessions_, web::StaticFiles("/nonexistent"), {}) {}
+  ~KeptAnswerTest() override { sessions_.EndAll(); }
+
+  static web::ServerLimits Limits() {
+    web::ServerLimits limits;
+    limits.maxSessionsPerAddress = limits.maxSessions;
+    return limits;
+  }
+
+  std::string OpenPage() {
+    web::HttpResponse page;
+    router_.Handle(web::HttpRequest{"GET", "/", {}, {}, {}, {}}, [&](web::HttpResponse r) { page = std::move(r); });
+    return testhttp::SessionOf(page.JoinedBody());
+  }
+
+  // The answer to the tick, as the connection would send it without gzip.
+  std::string Tick(const std::string& session, std::int64_t seq) {
+    web::HttpResponse answer;
+    const std::string target = "/event?session=" + session + "&seq=" + std::to_string(seq);
+    router_.Handle(web::HttpRequest{"POST", target, testhttp::EventBody(session, seq, "UniTimer1", "OnTimer"), {}, {}, {}},
+                   [&](web::HttpResponse r) { answer = std::move(r); });
+    EXPECT_EQ(answer.status, 200);
+    return answer.JoinedBody();
+  }
+
+  web::SessionManager sessions_;
+  web::Router router_;
+};
+
+// Mended: the sequencer kept each session's last answer whole; after 2,000 new rooms every session
+// opened on the empty list kept the 2,000 names, about 200 KiB, until it was reaped.
+TEST_F(KeptAnswerTest, ASessionKeepsLittleOfTheLongListItWasLastSentAndReplaysItWordForWord) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own figures";
+#endif
+  constexpr int kSessions = 40, kRooms = 2000;
+  std::vector<std::string> ids;
+  for (int i = 0; i < kSessions; ++i) ids.push_back(OpenPage());
+  for (const auto& id : ids) ASSERT_EQ(Tick(id, 1), "{\"changes\":[]}");
+  for (int i = 0; i < kRooms; ++i)
+    ASSERT_EQ(mRoomList->AddIfAbsent(std::u16string(1, static_cast<char16_t>(0x4E00 + i)) + LongCjkName(i).substr(0, 32),
+                                     web::ClientAddress::Of(boost::asio::ip::make_address_v4(0x0a000000u + static_cast<unsigned>(i / 100)))),
+              TRoomList::TAddResult::Added);
+  // The first answer renders the blocks every later one shares.
+  const std::string first = Tick(ids[0], 2);
+  ASSERT_GT(first.size(), static_cast<std::size_t>(kRooms) * 90);
+  const std::size_t before = BytesInUse();
+  for (int i = 1; i < kSessions; ++i) ASSERT_EQ(Tick(ids[i], 2), first);
+  const std::size_t after = BytesInUse();
+  EXPECT_LT((after - std::min(after, before)) / (kSessions - 1), 32u * 1024) << "bytes a session keeps of an answer of " << first.size();
+  // A retried tick gets the same bytes again, and the list is applied once.
+  for (const int i : {0, kSessions - 1}) EXPECT_EQ(Tick(ids[i], 2), first) << i;
+  const json::value answer = json::parse(first);
+  EXPECT_EQ(answer.at("changes").at(0).at("props").at("items").as_array().size(), static_cast<std::size_t>(kRooms));
 }
 
 }  // namespace

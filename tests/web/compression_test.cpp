@@ -12,6 +12,7 @@
 
 #include "platform/web/CurrentSession.h"
 #include "platform/web/Form.h"
+#include "platform/web/Event.h"
 #include "platform/web/Gzip.h"
 #include "platform/web/ItemSource.h"
 #include "platform/web/ListBox.h"
@@ -297,6 +298,47 @@ TEST(SharedItemsTest, PagesShareTheListsRenderingUntilTheListChanges) {
   EXPECT_NE(grown.shared.at(0), shared.shared[0]);
   EXPECT_EQ(BootOf(grown.Text()).at("form").at("controls").at(0).at("props").at("items").as_array().back(), "NEW ROOM");
   EXPECT_EQ(Gunzip(TRenderedPage(grown).Response(true).JoinedBody()).value_or("?"), grown.Text());
+}
+
+// Mended: an event's answer held its list's items written out, and the sequencer kept it whole to
+// replay it: a session opened on a short list kept the whole list. The answer now refers to blocks
+// of items rendered once for every session, and is byte for byte what it was.
+TEST(SharedItemsTest, AnAnswersItemsAreSharedBlocksAndReadAsTheyWereWrittenOut) {
+  const int block = TItemSource::kBlockItems;
+  const std::pair<int, int> cases[] = {  // items the browser holds, items the list has now
+      {0, 1},         {0, block},          {0, 3 * block + 5},     {1, 2},
+      {1, block + 1}, {block - 1, block},  {block, 2 * block},     {block, 2 * block + 1},
+      {5, 5 * block}, {block + 1, 6 * block - 1},
+  };
+  for (const auto& [held, now] : cases) {
+    auto source = std::make_shared<TGrowingItems>();
+    const auto name = [](int i) {
+      return u"ROOM \"" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\\ <x>\x01 " + std::u16string(40, u'Y');
+    };
+    for (int i = 0; i < held; ++i) source->Add(name(i));
+    ListPage shared(source), alsoShared(source), written(source);
+    for (ListPage* page : {&shared, &alsoShared, &written}) page->form->Describe();
+    for (int i = held; i < now; ++i) source->Add(name(i));
+    for (ListPage* page : {&shared, &alsoShared, &written}) page->form->list->Items().Assign({source, now});
+
+    TAnswerRuns runs, otherRuns;
+    const json::value answer = json::object{{"changes", CollectChanges(shared.session, &runs)}};
+    const json::value other = json::object{{"changes", CollectChanges(alsoShared.session, &otherRuns)}};
+    const std::string expected = json::serialize(json::object{{"changes", CollectChanges(written.session)}});
+    const auto parts = runs.Join(json::serialize(answer));
+    std::string joined;
+    for (const auto& part : parts) joined += *part;
+    EXPECT_EQ(joined, expected) << held << " " << now;
+    const json::value parsed = json::parse(joined);
+    const json::value& props = parsed.at("changes").at(0).at("props");
+    EXPECT_EQ((held > 0 ? props.at("append").at("items") : props.at("items")).as_array().size(), static_cast<size_t>(now - held));
+    // Every whole block after the first item is one text for both sessions.
+    const auto otherParts = otherRuns.Join(json::serialize(other));
+    const auto wholeBlocks = std::count_if(parts.begin(), parts.end(), [&](const auto& part) {
+      return std::find(otherParts.begin(), otherParts.end(), part) != otherParts.end();
+    });
+    EXPECT_EQ(wholeBlocks, (now / block) - std::min(now / block, held / block + 1)) << held << " " << now;
+  }
 }
 
 // Each page's own texts are compressed per page and joined with the shared piece; a small page
