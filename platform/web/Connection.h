@@ -74,6 +74,8 @@ public:
   // The server stops: a request already read is still answered, then the connection closes; one
   // that is waiting for a request, or still receiving its header, closes now.
   void Stop();
+  // The server is about to stop: an answer written from now on says "close". Any thread.
+  void MarkStopping() { stopping_ = true; }
   // Since when the connection has waited for a request (kept alive, or new and silent); none while
   // it reads or answers one. Any thread.
   std::optional<std::chrono::steady_clock::time_point> IdleSince() const;

@@ -93,7 +93,14 @@ void HttpServer::Stop() {
       acceptor_.close(ec);
       acceptPause_.cancel();
     });
-    for (const auto& connection : connections_.Close()) connection->Stop();
+    // Every connection is marked before any closes: a request answered while the idle ones close
+    // is answered with "close" all the same.
+    {
+      // Held only here: the drain below waits for every connection to go.
+      const auto open = connections_.Close();
+      for (const auto& connection : open) connection->MarkStopping();
+      for (const auto& connection : open) connection->Stop();
+    }
     // Events waiting for a predecessor are answered now: they would hold the drain to its end.
     sessions_.Stop();
     connections_.WaitUntilEmpty(std::chrono::steady_clock::now() + settings_.limits.stopDrain);

@@ -177,6 +177,12 @@ TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
   EXPECT_EQ(idle->Get("/nothing").status, 404);  // now waiting for its next request
   std::thread stopping;
   std::atomic<bool> told{false};  // the stop has reached the sessions
+  // An event that waits for its predecessor: the stop answers it 503 once it has told every
+  // connection and reaches the sessions.
+  const auto probe = sessions_->Create();
+  ASSERT_NE(probe, nullptr);
+  probe->Sequencer().Submit(2, [] { return web::HttpResponse{}; },
+                            [&told](web::HttpResponse response) { told = response.status == 503; });
   session->Sequencer().Locked([&] {
     // The server's one thread runs this event and waits for the session's lock held here.
     const auto seen = session->LastSeen();
@@ -185,14 +191,7 @@ TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
     // A request arrives that the server has not looked at yet, and the stop begins.
     testhttp::net::write(idle->Socket(), testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")));
     stopping = std::thread([this] { server_->Stop(); });
-    // The stop has told every connection once a session made now is stopping too: an event of it
-    // that would wait is answered at once.
-    while (!told) {
-      const auto probe = sessions_->Create();
-      ASSERT_NE(probe, nullptr);
-      probe->Sequencer().Submit(2, [] { return web::HttpResponse{}; },
-                                [&told](web::HttpResponse response) { told = told || response.status == 503; });
-    }
+    while (!told) std::this_thread::yield();
   });
   stopping.join();
   EXPECT_EQ(busy->Read().status, 200);
