@@ -89,7 +89,7 @@ void EventSequencer::ExpireParked(Clock::time_point now) {
   for (auto& reply : expired) SendOne(reply, OutOfOrder());
 }
 
-void EventSequencer::Close(const HttpResponse& answer) {
+void EventSequencer::Close(std::shared_ptr<const HttpResponse> answer) {
   std::vector<Reply> waiting;
   {
     std::lock_guard lock(mutex_);
@@ -97,7 +97,7 @@ void EventSequencer::Close(const HttpResponse& answer) {
     for (auto& [seq, parked] : parked_) waiting.push_back(std::move(parked.reply));
     parked_.clear();
   }
-  for (auto& reply : waiting) SendOne(reply, answer);
+  for (auto& reply : waiting) SendOne(reply, *answer);
 }
 
 }  // namespace web

@@ -156,7 +156,8 @@ void SessionManager::Stop() {
     open.reserve(sessions_.size());
     for (const auto& [id, entry] : sessions_) open.push_back(entry.session);
   }
-  const HttpResponse stopping = ServerStopping(limits_.retryAfter);
+  // One answer for every session: a copy each would cost the stop of a full server time.
+  const auto stopping = std::make_shared<const HttpResponse>(ServerStopping(limits_.retryAfter));
   for (const auto& session : open) session->Sequencer().Close(stopping);
 }
 
@@ -167,8 +168,9 @@ void SessionManager::EndAll() {
     ending.swap(sessions_);
     perClient_.clear();
   }
+  const auto stopping = std::make_shared<const HttpResponse>(ServerStopping(limits_.retryAfter));
   for (auto& [id, entry] : ending) {
-    entry.session->Sequencer().Close(ServerStopping(limits_.retryAfter));
+    entry.session->Sequencer().Close(stopping);
     entry.session->Sequencer().Locked([&] { entry.session->End(); });
   }
 }
