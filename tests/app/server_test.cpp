@@ -18,6 +18,7 @@
 #include "platform/rtl/UString.h"
 #include "tests/support/HttpClient.h"
 #include "tests/support/OpenerRecord.h"
+#include "tests/qrcode/ZbarOracle.h"
 #include "tests/web/Inflate.h"
 
 namespace fs = std::filesystem;
@@ -156,6 +157,24 @@ TEST_F(ServerTest, AnUnpairedSurrogateIsTakenAsTheReplacementCharacter) {
     EXPECT_NE(mRoomList->IndexOf(c.named), -1) << c.escaped;
     EXPECT_EQ(Event(page, "UniTimer1", "OnTimer").as_object().count("error"), 0u) << c.escaped;
   }
+}
+
+// A QR picture, kept compact and made again when asked, is served at its own session's address
+// alone, the same bytes each time.
+TEST_F(ServerTest, AQrPictureIsServedAtItsOwnSessionsAddressAlone) {
+  Page owner = Open(), other = Open();
+  const json::value answer = Event(owner, "Create", "OnClick", {{"edRoom", "ROOM OF ITS OWN"}});
+  const json::value* src = Prop(answer, "QrCodeImage", "src");
+  ASSERT_NE(src, nullptr);
+  const std::string address(src->as_string());
+  const auto first = owner.client->Get(address);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.contentType, "image/jpeg");
+  EXPECT_EQ(qrtest::DecodeJpeg(first.body), std::vector<std::string>{"https://meet.jit.si/ROOM+OF+ITS+OWN"});
+  EXPECT_EQ(other.client->Get(address).body, first.body);
+  std::string elsewhere = address;
+  elsewhere.replace(elsewhere.find(owner.session), owner.session.size(), other.session);
+  EXPECT_EQ(other.client->Get(elsewhere).status, 404);
 }
 
 TEST_F(ServerTest, ShutdownEndsTheSessionsBeforeTheRoomListIsFreed) {
