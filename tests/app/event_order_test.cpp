@@ -239,6 +239,9 @@ TEST_F(DescriptorDrainTest, ARequestWaitingInItsSocketIsNotDroppedByTheDrain) {
       const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
       testhttp::BindSource(crowd.back(), sources[crowd.size() % 4]);
       crowd.back().connect(testhttp::Loopback(server_->LocalPort()));
+      // Each is accepted before the next is made: the acceptor may lag behind this thread, and no
+      // accept may find the descriptors short after the server's thread runs again.
+      while (server_->Connections().Count() + server_->RefusedConnections() < 2 + crowd.size()) std::this_thread::yield();
     }
   });
   EXPECT_EQ(busy->Read().status, 200);
