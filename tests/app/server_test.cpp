@@ -239,6 +239,8 @@ TEST_F(SmallServerTest, HeadOfThePageMakesNoSessionAndSaysWhatAPageWouldBe) {
 }
 
 TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
+  // Every session below is heard from after this, however long making them takes.
+  const auto started = std::chrono::steady_clock::now();
   std::vector<Page> pages;
   for (int i = 0; i < 3; ++i) pages.push_back(Open());
   testhttp::Client more(port_);
@@ -250,7 +252,7 @@ TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
     ASSERT_NE(sessions.Create(other), nullptr);
   }
   const auto later = std::chrono::steady_clock::now() + limits_.sessionIdle;
-  sessions.ReapIdle(later - std::chrono::seconds(1));
+  sessions.ReapIdle(started + limits_.sessionIdle - std::chrono::seconds(1));
   EXPECT_EQ(sessions.Count(), 3003u);
   // One page is heard from after the others: it alone stays.
   sessions.Find(pages.front().session)->Touch(later);
