@@ -122,3 +122,44 @@ test('a page that lost its place in the event order says so and offers only a re
   assert.equal(sent, 0);
   await page.close();
 });
+
+test('a lost session leaves the call in its frame: nothing covers it or takes its focus, and Reload is a Tab away', async () => {
+  const page = await env.browser.newPage(env.server);
+  await field(page, 'edRoom').fill(`IN A CALL ${Math.random().toString(36).slice(2, 7)}`);
+  await page.locator('button[data-name="Create"]').click();
+  await settled(page);
+  const frame = page.locator('[data-name="ChatRoom"] iframe');
+  await page.frameLocator('[data-name="ChatRoom"] iframe').frameLocator('iframe[name="Jitsi"]').locator('text=conference stand-in').waitFor();
+  await frame.focus();
+
+  // The server no longer knows the page's session (as after a restart): the next tick gets 410.
+  await page.route(EVENT, (route) => {
+    const body = { ...JSON.parse(route.request().postData()), session: '0'.repeat(32) };
+    const url = new URL(route.request().url());
+    url.searchParams.set('session', body.session);
+    route.continue({ url: url.href, postData: JSON.stringify(body) });
+  });
+  const notice = page.getByRole('alertdialog');
+  await notice.waitFor({ timeout: 15000 });
+  assert.match(await notice.innerText(), /Session ended[\s\S]*session has ended/);
+  const atCentre = await page.evaluate(() => {
+    const box = document.querySelector('[data-name="ChatRoom"]').getBoundingClientRect();
+    const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return [hit.classList.contains('t-htmlframe-page'), document.activeElement.classList.contains('t-htmlframe-page')];
+  });
+  assert.deepEqual(atCentre, [true, true], 'the frame at its own centre, and the focus still in it');
+  assert.equal(await page.frameLocator('[data-name="ChatRoom"] iframe').frameLocator('iframe[name="Jitsi"]').locator('text=conference stand-in').count(), 1);
+
+  // From the page, Tab reaches Reload, and Enter reloads.
+  await page.locator('button[data-name="Close"]').focus();
+  const reload = notice.getByRole('button', { name: 'Reload' });
+  for (let presses = 0; !(await reload.evaluate((b) => b === document.activeElement)); ++presses) {
+    assert.ok(presses < 20, 'Tab does not reach Reload');
+    await page.keyboard.press('Tab');
+  }
+  await page.unroute(EVENT);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.documentElement.dataset.ready === '1' && !document.querySelector('.t-notice'));
+  assert.equal(await page.locator('[data-name="ChatRoom"] iframe').count(), 0);
+  await page.close();
+});
