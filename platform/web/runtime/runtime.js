@@ -267,10 +267,12 @@
     const option = c.list.children[c.selected];
     if (!option) return;
     const list = c.list;
-    const top = option.getBoundingClientRect().top - list.getBoundingClientRect().top - list.clientTop;
-    const bottom = top + option.offsetHeight;
-    if (top < 0) list.scrollTop += top;
-    else if (bottom > list.clientHeight) list.scrollTop += bottom - list.clientHeight;
+    const r = option.getBoundingClientRect();
+    const top = r.top - list.getBoundingClientRect().top - list.clientTop;
+    const bottom = top + r.height;
+    // Whole pixels, rounded away from the option: options need not be a whole number of pixels high.
+    if (top < 0) list.scrollTop += Math.floor(top);
+    else if (bottom > list.clientHeight) list.scrollTop += Math.ceil(bottom - list.clientHeight);
   }
 
   // The selection is told to assistive technology through aria-activedescendant, since the focus
