@@ -85,25 +85,34 @@ for (const c of COMPOSITIONS) {
   });
 }
 
-// Holds the answer to the next event that carries the room name field's text until `release()`;
-// `held` settles once that answer is in and waiting.
+// Holds the answer to the next event that carries the room name field's text until `release()`.
+// held: settles once that answer is in and waiting. The events after it wait at the door until
+// `resume()`, so that no later tick changes the field before the test has looked at it; applied:
+// settles once the held answer has been applied (the page is idle, or its next event is at the door).
 async function holdNextNameAnswer(page) {
-  let release;
+  let release, resume, isHeld, knocked;
   const gate = new Promise((resolve) => { release = resolve; });
-  let isHeld;
+  const door = new Promise((resolve) => { resume = resolve; });
   const held = new Promise((resolve) => { isHeld = resolve; });
-  let done = false;
+  const atDoor = new Promise((resolve) => { knocked = resolve; });
+  let seen = false;
   await page.route('**/event?*', async (route) => {
     const body = JSON.parse(route.request().postData());
-    if (done || !('edRoom' in body.values)) return route.continue();
-    done = true;
+    if (seen) { knocked(); await door; return route.continue(); }
+    if (!('edRoom' in body.values)) return route.continue();
+    seen = true;
     const response = await route.fetch();
     const answer = { status: response.status(), contentType: response.headers()['content-type'], body: await response.body() };
     isHeld();
     await gate;
     await route.fulfill(answer);
   });
-  return { held, release: () => release() };
+  return {
+    held,
+    release: () => release(),
+    applied: () => Promise.race([settled(page), atDoor]),
+    resume: () => resume(),
+  };
 }
 
 // What the user does while the answer to the event that carried the first text is on its way.
@@ -128,9 +137,11 @@ for (const c of WHILE_ANSWERING) {
     await answer.held;
     await c.then(page);
     answer.release();
-    await settled(page);
+    await answer.applied();
     const [value, start] = await room(page).evaluate((input) => [input.value, input.selectionStart]);
     assert.deepEqual({ value, start }, { value: c.shown, start: c.caret });
+    answer.resume();
+    await settled(page);
     // The newer text goes with the next event, Create, and comes back in the server's form.
     await room(page).press('End');
     await page.keyboard.type(' ' + tag);
