@@ -163,6 +163,8 @@ TEST_F(SmallServerTest, OneAddressFillsOnlyItsShareOfSessions) {
 }
 
 TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
+  // Every session here is heard from at or after this moment, however long making them takes.
+  const auto start = std::chrono::steady_clock::now();
   std::vector<Page> pages;
   for (int i = 0; i < 3; ++i) pages.push_back(Open());
   testhttp::Client more(port_);
@@ -173,9 +175,9 @@ TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
     const auto other = web::ClientAddress::Of(boost::asio::ip::make_address_v4(0x0a000000u + static_cast<unsigned>(i)));
     ASSERT_NE(sessions.Create(other), nullptr);
   }
-  const auto later = std::chrono::steady_clock::now() + limits_.sessionIdle;
-  sessions.ReapIdle(later - std::chrono::seconds(1));
+  sessions.ReapIdle(start + limits_.sessionIdle - std::chrono::seconds(1));
   EXPECT_EQ(sessions.Count(), 3003u);
+  const auto later = std::chrono::steady_clock::now() + limits_.sessionIdle;
   // One page is heard from after the others: it alone stays.
   sessions.Find(pages.front().session)->Touch(later);
   sessions.ReapIdle(later + std::chrono::seconds(1));
