@@ -144,12 +144,14 @@ test('on a phone every layer over the page lies in the part the user sees, and i
   try {
     const page = await phone.newPage(env.server);
     const room = page.locator('input[data-name="edRoom"]');
-    const tap = (name) => page.locator(`button[data-name="${name}"]`).tap();
+    // The page's own buttons are pressed where they are; what is tapped is each layer's buttons,
+    // once they are known to be in sight.
+    const press = (name) => page.locator(`button[data-name="${name}"]`).dispatchEvent('click');
 
     // A toast, at the start of the page and scrolled away from it.
     for (const scrolled of [false, true]) {
       if (scrolled) await scrollToFarCorner(page);
-      await tap('BtnCopyConferenceaddress');
+      await press('BtnCopyConferenceaddress');
       await settled(page);
       const toast = page.getByRole('status').last();
       await assertSeen(toast, `the toast${scrolled ? ', scrolled' : ''}`);
@@ -158,10 +160,10 @@ test('on a phone every layer over the page lies in the part the user sees, and i
     // The question about an existing room, scrolled away and answered by a tap on No.
     const name = 'PHONE ' + 'Q'.repeat(40) + Math.random().toString(36).slice(2, 7).toUpperCase();
     await room.fill(name);
-    await tap('Create');
+    await press('Create');
     await settled(page);
     await scrollToFarCorner(page);
-    await tap('Create');
+    await press('Create');
     const question = page.getByRole('alertdialog');
     await question.waitFor();
     await assertSeen(question, 'the dialog');
