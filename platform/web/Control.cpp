@@ -67,6 +67,7 @@ void TUniControl::WriteCommonProps(json::object& props, TPropSet which) const {
   if (Has(which, pTabOrder)) props["tabOrder"] = tabOrder_;
   if (Has(which, pColor)) props["color"] = color_ == clNone ? json::value(nullptr) : json::value(CssColor(color_));
   if (Has(which, pHint)) props["hint"] = showHint_ ? JsonText(hint_) : json::string();
+  if (Has(which, pAccessibleName)) props["label"] = JsonText(accessibleName_);
 }
 
 json::object TUniControl::Describe(TSharedParts* parts) {

@@ -60,6 +60,10 @@ public:
   void SetHint(std::u16string hint) { Set(hint_, std::move(hint), pHint); }
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool show) { Set(showHint_, show, pHint); }
+  // The name a screen reader gives the control where it shows no text that names it (an icon
+  // button); empty: the control's own text or hint names it.
+  const std::u16string& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(std::u16string name) { Set(accessibleName_, std::move(name), pAccessibleName); }
 
   // Puts the browser's input focus into this control with the response.
   void SetFocus();
@@ -87,7 +91,7 @@ protected:
   // A set of properties, one bit each: the common ones below, then each control's own from
   // kFirstOwnProp on.
   using TPropSet = std::uint32_t;
-  enum : int { pAlign, pLeft, pTop, pWidth, pHeight, pVisible, pEnabled, pTabOrder, pColor, pHint, kFirstOwnProp };
+  enum : int { pAlign, pLeft, pTop, pWidth, pHeight, pVisible, pEnabled, pTabOrder, pColor, pHint, pAccessibleName, kFirstOwnProp };
   static constexpr TPropSet kAllProps = ~TPropSet{0};
   static bool Has(TPropSet set, int prop) { return (set >> prop & 1u) != 0; }
   // Every control checks its last property with this: a bit beyond the word would be lost.
@@ -128,6 +132,7 @@ private:
   int tabOrder_ = -1;
   TColor color_ = clNone;
   std::u16string hint_;
+  std::u16string accessibleName_;
   std::map<std::string, TNotifyEvent> events_;
   TPropSet changed_ = 0;
   TSharedParts* sharedParts_ = nullptr;
