@@ -94,6 +94,35 @@ test('a value the server refused is not sent again: one refusal, one dialog, and
   await page.close();
 });
 
+// Some clipboards and scripts leave half of a surrogate pair in a field. The browser sends it
+// escaped; the server takes it as U+FFFD, as a browser does when it encodes such a text, so the
+// event is not refused and the name does not come back with every tick.
+test('a name holding half of a surrogate pair is taken with U+FFFD in its place, with no refusal', async () => {
+  const page = await env.browser.newPage(env.server);
+  const statuses = [];
+  page.on('response', (response) => { if (response.url().includes('/event?')) statuses.push(response.status()); });
+  const tail = Math.random().toString(36).slice(2, 7).toUpperCase();
+  await page.evaluate((text) => {
+    const edit = document.querySelector('input[data-name="edRoom"]');
+    edit.focus();
+    edit.value = text;
+    edit.dispatchEvent(new Event('input', { bubbles: true }));
+  }, `LONE \uD83D ${tail}`);
+  await page.locator('button[data-name="Create"]').click();
+  await page.waitForFunction((expected) =>
+    document.querySelector('input[data-name="edRoomAddress"]').value.endsWith(expected), `LONE+%EF%BF%BD+${tail}`);
+  const taken = `LONE \uFFFD ${tail}`;
+  await page.locator('[data-name="lsRoomList"] [role="option"]', { hasText: taken }).waitFor();
+  await settled(page);
+  // A tick after it carries the list and no refusal either.
+  await page.waitForResponse((r) => r.url().includes('/event?') && JSON.parse(r.request().postData()).control === 'UniTimer1',
+    { timeout: 20000 });
+  await settled(page);
+  assert.equal(await page.getByRole('alertdialog').count(), 0);
+  assert.ok(statuses.length >= 2 && statuses.every((status) => status === 200), `statuses ${statuses}`);
+  await page.close();
+});
+
 test('a page that lost its place in the event order says so and offers only a reload', async () => {
   const page = await env.browser.newPage(env.server);
   let forged = false;
