@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/RoomList.h"
 #include "app/ServerModule.h"
@@ -145,6 +146,27 @@ TEST_F(EventOrderTest, StopAnswersAWaitingEvent503AndTellsWhenToComeBack) {
   EXPECT_EQ(answer.status, 503);
   EXPECT_EQ(answer.headers["Retry-After"], std::to_string(web::limits::kRetryAfter.count()));
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+}
+
+// Ending many sessions at once spreads them over several threads: each still ends exactly once,
+// its waiting event answered 503, and none is left alive.
+TEST_F(EventOrderTest, EndingManySessionsEndsEachAndAnswersEachWaitingEvent) {
+  constexpr int kSessions = 6000;  // more than one thread ends
+  std::vector<std::shared_ptr<web::TUniGUISession>> sessions;
+  std::atomic<int> stopping{0}, other{0};
+  for (int i = 0; i < kSessions; ++i) {
+    const auto client = web::ClientAddress::Of(boost::asio::ip::make_address_v4(0x0a000000u + static_cast<unsigned>(i)));
+    auto session = sessions_->Create(client);
+    ASSERT_NE(session, nullptr);
+    session->Sequencer().Submit(2, [] { return web::HttpResponse::Text(200, "ran"); },
+                                [&](web::HttpResponse response) { ++(response.status == 503 ? stopping : other); });
+    sessions.push_back(std::move(session));
+  }
+  sessions_->EndAll();
+  EXPECT_EQ(sessions_->Count(), 0u);
+  EXPECT_EQ(stopping.load(), kSessions);
+  EXPECT_EQ(other.load(), 0);
+  for (const auto& session : sessions) ASSERT_TRUE(session->Ended());
 }
 
 class EventOrderRetryAfterTest : public EventOrderTest {
