@@ -132,6 +132,7 @@ void TMainForm::GetARoom(const std::u16string& mRoomName) {
   const std::u16string address = std::u16string(ConferenceBaseAddress) + E;
   ChatRoom->HTML().Clear();
   ChatRoom->HTML().Add(ConferenceFramePage(address));
+  ChatRoom->SetTitle(u"Conference room " + mRoomName);
   ActualRoom = mRoomName;
   edRoomAddress->SetText(address);
   RenderQrCodeImage(address);

@@ -3,6 +3,8 @@
 function copyToClipboardSimple(text) {
   text = String(text);
   function fallback() {
+    // Selecting the text area takes the focus; it goes back where the user had it.
+    var focused = document.activeElement;
     var area = document.createElement('textarea');
     area.value = text;
     area.setAttribute('readonly', '');
@@ -18,6 +20,7 @@ function copyToClipboardSimple(text) {
       copied = false;
     }
     document.body.removeChild(area);
+    if (focused && focused !== document.body && focused.focus) focused.focus({ preventScroll: true });
     return copied;
   }
   if (navigator.clipboard && window.isSecureContext) {

@@ -55,7 +55,7 @@ protected:
       body["result"] = result;
     }
     last_ = web::RunEvent(session, *web::DecodeEvent(boost::json::serialize(body)));
-    return last_.contentType.starts_with("application/json") ? boost::json::parse(last_.body) : boost::json::value();
+    return last_.contentType.starts_with("application/json") ? boost::json::parse(last_.JoinedBody()) : boost::json::value();
   }
 
   TUniServerModule module_;

@@ -2,6 +2,8 @@
 // and no event is left without an answer when its session is reaped or the server stops.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <boost/json.hpp>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/RoomList.h"
 #include "app/ServerModule.h"
@@ -25,11 +28,12 @@ namespace {
 
 class EventOrderTest : public testing::Test {
 protected:
-  EventOrderTest() {
+  explicit EventOrderTest(web::ServerLimits limits = {}, std::size_t descriptorBudget = testhttp::kRoomyDescriptorBudget)
+      : limits_(limits) {
     module_.Prepare({});
     mRoomList = std::make_shared<TRoomList>();
     server_ = std::make_unique<web::WebServer>(module_.Title, module_.ServerMessages, limits_, web::StaticFiles("/nonexistent"),
-                                               web::PageSettings{}, "Test", testhttp::kRoomyDescriptorBudget);
+                                               web::PageSettings{}, "Test", descriptorBudget);
     sessions_ = &server_->Sessions();
     server_->Listen(0);
     // One thread: a test that holds it up holds up every connection.
@@ -142,6 +146,49 @@ TEST_F(EventOrderTest, StopAnswersAWaitingEvent503AndTellsWhenToComeBack) {
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
 }
 
+// Ending many sessions at once spreads them over several threads: each still ends exactly once,
+// its waiting event answered 503, and none is left alive.
+TEST_F(EventOrderTest, EndingManySessionsEndsEachAndAnswersEachWaitingEvent) {
+  constexpr int kSessions = 6000;  // more than one thread ends
+  std::vector<std::shared_ptr<web::TUniGUISession>> sessions;
+  std::atomic<int> stopping{0}, other{0};
+  for (int i = 0; i < kSessions; ++i) {
+    const auto client = web::ClientAddress::Of(boost::asio::ip::make_address_v4(0x0a000000u + static_cast<unsigned>(i)));
+    auto session = sessions_->Create(client);
+    ASSERT_NE(session, nullptr);
+    session->Sequencer().Submit(2, [] { return web::HttpResponse::Text(200, "ran"); },
+                                [&](web::HttpResponse response) { ++(response.status == 503 ? stopping : other); });
+    sessions.push_back(std::move(session));
+  }
+  sessions_->EndAll();
+  EXPECT_EQ(sessions_->Count(), 0u);
+  EXPECT_EQ(stopping.load(), kSessions);
+  EXPECT_EQ(other.load(), 0);
+  for (const auto& session : sessions) ASSERT_TRUE(session->Ended());
+}
+
+class EventOrderRetryAfterTest : public EventOrderTest {
+protected:
+  static web::ServerLimits WithRetryAfter(std::chrono::seconds seconds) {
+    web::ServerLimits limits;
+    limits.retryAfter = seconds;
+    return limits;
+  }
+  EventOrderRetryAfterTest() : EventOrderTest(WithRetryAfter(std::chrono::seconds(42))) {}
+};
+
+// Mended: the stop's 503 took its Retry-After from a constant, the full server's from its limits.
+TEST_F(EventOrderRetryAfterTest, TheStopTellsTheServersOwnWaitAsTheFullServerDoes) {
+  auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto client = Connect();
+  Park(*session, *client, Post(Target(session->Id(), 2), Tick(session->Id(), 2)));
+  server_->Stop();
+  const auto answer = client->Read();
+  EXPECT_EQ(answer.status, 503);
+  EXPECT_EQ(answer.headers["Retry-After"], "42");
+}
+
 TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
   const auto session = sessions_->Create();
   ASSERT_NE(session, nullptr);
@@ -150,6 +197,12 @@ TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
   EXPECT_EQ(idle->Get("/nothing").status, 404);  // now waiting for its next request
   std::thread stopping;
   std::atomic<bool> told{false};  // the stop has reached the sessions
+  // An event that waits for its predecessor: the stop answers it 503 once it has told every
+  // connection and reaches the sessions.
+  const auto probe = sessions_->Create();
+  ASSERT_NE(probe, nullptr);
+  probe->Sequencer().Submit(2, [] { return web::HttpResponse{}; },
+                            [&told](web::HttpResponse response) { told = response.status == 503; });
   session->Sequencer().Locked([&] {
     // The server's one thread runs this event and waits for the session's lock held here.
     const auto seen = session->LastSeen();
@@ -158,20 +211,64 @@ TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {
     // A request arrives that the server has not looked at yet, and the stop begins.
     testhttp::net::write(idle->Socket(), testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")));
     stopping = std::thread([this] { server_->Stop(); });
-    // The stop has told every connection once a session made now is stopping too: an event of it
-    // that would wait is answered at once.
-    while (!told) {
-      const auto probe = sessions_->Create();
-      ASSERT_NE(probe, nullptr);
-      probe->Sequencer().Submit(2, [] { return web::HttpResponse{}; },
-                                [&told](web::HttpResponse response) { told = told || response.status == 503; });
-    }
+    while (!told) std::this_thread::yield();
   });
   stopping.join();
   EXPECT_EQ(busy->Read().status, 200);
   const auto answer = idle->Read();  // throws, failing the test, when the connection closed unanswered
   EXPECT_EQ(answer.status, 404);
   EXPECT_EQ(answer.headers[testhttp::http::field::connection], "close");
+}
+
+// The descriptors this process holds now.
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+class DescriptorDrainTest : public EventOrderTest {
+protected:
+  // The server, this test's ends of the connections and the server's share one process.
+  DescriptorDrainTest() : EventOrderTest({}, OpenDescriptors() + 60) {}
+};
+
+// Mended: the drain closed a waiting connection whose request had arrived but was not yet read, and
+// counted it closed even when it was not.
+TEST_F(DescriptorDrainTest, ARequestWaitingInItsSocketIsNotDroppedByTheDrain) {
+  auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  auto waiting = Connect();
+  ASSERT_EQ(waiting->Get("/nothing").status, 404);
+  // Kept alive and idle: the oldest idle connection.
+  ASSERT_TRUE(testwait::WaitFor([&] { return !server_->Http().Connections().OldestIdle(SIZE_MAX).empty(); }));
+  auto busy = Connect();
+  testhttp::net::io_context ioc;  // outlives its sockets
+  std::vector<testhttp::tcp::socket> crowd;
+  // The session's lock held here keeps the server's one thread in a tick: nothing is read meanwhile.
+  session->Sequencer().Locked([&] {
+    const auto unheard = std::chrono::steady_clock::time_point{};
+    session->Touch(unheard);
+    testhttp::net::write(busy->Socket(), testhttp::net::buffer(Post(Target(session->Id(), 1), Tick(session->Id(), 1))));
+    ASSERT_TRUE(testwait::WaitFor([&] { return session->LastSeen() != unheard; }));
+    // The whole request is in the waiting connection's socket, unread.
+    testhttp::net::write(waiting->Socket(), testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")));
+    // New connections until the acceptor, short of descriptors, has picked the idle one to close.
+    while (!server_->Http().Connections().OldestIdle(SIZE_MAX).empty()) {
+      ASSERT_LT(crowd.size(), 200u) << "the server never ran short of descriptors";
+      crowd.emplace_back(ioc);
+      // From several addresses: one address's share of connections is a quarter of the budget.
+      const char* sources[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+      testhttp::BindSource(crowd.back(), sources[crowd.size() % 4]);
+      crowd.back().connect(testhttp::Loopback(server_->LocalPort()));
+      // Each is accepted before the next is made: the acceptor may lag behind this thread, and no
+      // accept may find the descriptors short after the server's thread runs again.
+      ASSERT_TRUE(testwait::WaitFor([&] {
+        return server_->Http().Connections().Count() + server_->Http().RefusedConnections() >= 2 + crowd.size();
+      }));
+    }
+  });
+  EXPECT_EQ(busy->Read().status, 200);
+  EXPECT_EQ(waiting->Read().status, 404);
+  EXPECT_EQ(server_->Http().ClosedForDescriptors(), 0u);
 }
 
 }  // namespace

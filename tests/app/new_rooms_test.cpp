@@ -162,7 +162,7 @@ TEST_F(NewRoomsTest, FourConcurrentCreatorsOfOneAddressGetItsShareAndNoMore) {
       for (int i = 0; i < kTries; ++i) {
         json::object body{{"session", session.Id()}, {"seq", i + 1}, {"control", "Create"}, {"event", "OnClick"},
                           {"values", json::object{{"edRoom", "C" + std::to_string(c) + " " + std::to_string(i)}}}};
-        const json::value answer = json::parse(web::RunEvent(session, *web::DecodeEvent(json::serialize(body))).body);
+        const json::value answer = json::parse(web::RunEvent(session, *web::DecodeEvent(json::serialize(body))).JoinedBody());
         if (FindChange(answer, "toast")) ++toasts[static_cast<size_t>(c)];
       }
     });

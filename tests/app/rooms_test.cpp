@@ -63,7 +63,7 @@ TEST_F(RoomsTest, ANewNameIsJoinedAtOnceAndAppended) {
   ASSERT_FALSE(jpeg.empty());
   EXPECT_EQ(qrtest::DecodeJpeg(jpeg), std::vector<std::string>{"https://meet.jit.si/ROOM+A"});
   // 26 bytes: version 2, 25 modules and the quiet zone at 3 pixels each.
-  const auto* picture = form.QrCodeImage->Picture()->Graphic();
+  const auto* picture = form.QrCodeImage->Picture();
   EXPECT_EQ(picture->Width(), 99);
   EXPECT_EQ(picture->Height(), 99);
 }
@@ -180,7 +180,7 @@ TEST_F(RoomsTest, TwoSessionsCreatingOneNewNameAtOnceMakeOneRoom) {
                         {"values", json::object{{"edRoom", name}}}};
       const auto event = web::DecodeEvent(json::serialize(body));
       start.arrive_and_wait();
-      answers[slot] = json::parse(web::RunEvent(session, *event).body);
+      answers[slot] = json::parse(web::RunEvent(session, *event).JoinedBody());
     };
     std::thread a(create, std::ref(*first), 0, round + 1), b(create, std::ref(*second), 1, round + 1);
     a.join();
@@ -205,7 +205,7 @@ TEST_F(RoomsTest, AnAddressTooLongForAnySymbolStillSetsTheFrameAndTheField) {
   EXPECT_EQ(Form(*session).edRoomAddress->Text(), u"https://meet.jit.si/" + rtl::Utf8ToUtf16(name));
   EXPECT_NE(Change(answer, "set", "ChatRoom"), nullptr);
   // What the encoder leaves for data it cannot encode is its own affair; it is no symbol of the address.
-  ASSERT_NE(Form(*session).QrCodeImage->Picture()->Graphic(), nullptr);
+  ASSERT_FALSE(Form(*session).QrCodeImage->Picture()->Empty());
   for (const auto& text : qrtest::DecodeJpeg(QrJpeg(*session, answer))) EXPECT_NE(text, "https://meet.jit.si/" + name);
 }
 
@@ -242,7 +242,7 @@ TEST_F(RoomsTest, AForgedLongNameIsHeldToAHundredUnits) {
     EXPECT_EQ(Form(*session).ActualRoom, c.stored);
     // The field gets the stored text back, and the answer stays small.
     EXPECT_EQ(Change(answer, "set", "edRoom")->at("props").at("text").as_string(), rtl::Utf16ToUtf8(c.stored));
-    EXPECT_LT(last_.body.size(), 4000u);
+    EXPECT_LT(last_.BodySize(), 4000u);
   }
 }
 

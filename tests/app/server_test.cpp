@@ -18,6 +18,7 @@
 #include "platform/rtl/UString.h"
 #include "tests/support/HttpClient.h"
 #include "tests/support/OpenerRecord.h"
+#include "tests/qrcode/ZbarOracle.h"
 #include "tests/support/WaitFor.h"
 #include "tests/web/Inflate.h"
 
@@ -134,6 +135,51 @@ TEST_F(ServerTest, EachAddressHasItsOwnShareOfNewRooms) {
   EXPECT_EQ(mRoomList->Count(), web::limits::kMaxNewRoomsPerAddress + 1);
 }
 
+// Mended: a value holding an unpaired UTF-16 surrogate, as JSON.stringify writes one, was refused
+// whole (400), and so was every tick the page sent with it after. It is taken with U+FFFD in its
+// place, as a browser encodes such text; a whole pair and an escaped backslash stay what they are.
+TEST_F(ServerTest, AnUnpairedSurrogateIsTakenAsTheReplacementCharacter) {
+  struct Case {
+    const char* escaped;   // the room name as the browser's JSON has it
+    std::u16string named;  // the room made
+  };
+  const Case cases[] = {
+      {"A\\ud83dB", u"A\uFFFDB"},
+      {"B\\uDE00", u"B\uFFFD"},
+      {"\\ude00\\ud83dC", u"\uFFFD\uFFFDC"},
+      {"D\\ud83d\\ud83d\\ude00", u"D\uFFFD\U0001F600"},
+      {"E\\ud83d\\u0041", u"E\uFFFDA"},
+      {"F\\\\ud83d", u"F\\UD83D"},
+  };
+  Page page = Open();
+  for (const Case& c : cases) {
+    std::string body = testhttp::EventBody(page.session, ++page.seq, "Create", "OnClick", {{"edRoom", "@NAME@"}});
+    body.replace(body.find("@NAME@"), 6, c.escaped);
+    const auto answer = page.client->Post("/event", body);
+    EXPECT_EQ(answer.status, 200) << c.escaped << ": " << answer.body;
+    EXPECT_NE(mRoomList->IndexOf(c.named), -1) << c.escaped;
+    EXPECT_EQ(Event(page, "UniTimer1", "OnTimer").as_object().count("error"), 0u) << c.escaped;
+  }
+}
+
+// A QR picture, kept compact and made again when asked, is served at its own session's address
+// alone, the same bytes each time.
+TEST_F(ServerTest, AQrPictureIsServedAtItsOwnSessionsAddressAlone) {
+  Page owner = Open(), other = Open();
+  const json::value answer = Event(owner, "Create", "OnClick", {{"edRoom", "ROOM OF ITS OWN"}});
+  const json::value* src = Prop(answer, "QrCodeImage", "src");
+  ASSERT_NE(src, nullptr);
+  const std::string address(src->as_string());
+  const auto first = owner.client->Get(address);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.contentType, "image/jpeg");
+  EXPECT_EQ(qrtest::DecodeJpeg(first.body), std::vector<std::string>{"https://meet.jit.si/ROOM+OF+ITS+OWN"});
+  EXPECT_EQ(other.client->Get(address).body, first.body);
+  std::string elsewhere = address;
+  elsewhere.replace(elsewhere.find(owner.session), owner.session.size(), other.session);
+  EXPECT_EQ(other.client->Get(elsewhere).status, 404);
+}
+
 TEST_F(ServerTest, ShutdownEndsTheSessionsBeforeTheRoomListIsFreed) {
   Page page = Open();
   EXPECT_EQ(module_->Sessions()->Count(), 1u);
@@ -165,7 +211,39 @@ TEST_F(SmallServerTest, OneAddressFillsOnlyItsShareOfSessions) {
   EXPECT_EQ(module_->Sessions()->Count(), 4u);
 }
 
+// Mended: every HEAD / made a whole session, so an address's health checks filled its share and
+// its next page got 503.
+TEST_F(SmallServerTest, HeadOfThePageMakesNoSessionAndSaysWhatAPageWouldBe) {
+  testhttp::Client checker(port_);
+  const auto page = checker.Get("/");
+  ASSERT_EQ(page.status, 200);
+  auto& sessions = *module_->Sessions();
+  ASSERT_EQ(sessions.Count(), 1u);
+  for (const bool gzip : {false, true}) {
+    for (int i = 0; i < 5; ++i) {
+      const std::string request = std::string("HEAD / HTTP/1.1\r\nHost: x\r\n") +
+                                  (gzip ? "Accept-Encoding: gzip\r\n" : "") + "\r\n";
+      const auto head = checker.Raw(request, true);
+      EXPECT_EQ(head.status, 200);
+      EXPECT_EQ(head.body, "");
+      EXPECT_EQ(head.headers[testhttp::http::field::content_type], page.headers[testhttp::http::field::content_type]);
+      EXPECT_EQ(head.headers[testhttp::http::field::vary], "Accept-Encoding");
+      EXPECT_EQ(head.headers[testhttp::http::field::content_encoding], gzip ? "gzip" : "");
+      EXPECT_EQ(head.headers[testhttp::http::field::content_length], "");
+    }
+  }
+  EXPECT_EQ(sessions.Count(), 1u);
+  // The address's share is whole: two more pages open.
+  std::vector<Page> pages;
+  for (int i = 0; i < 2; ++i) pages.push_back(Open());
+  EXPECT_EQ(sessions.Count(), 3u);
+  // The connection reads cleanly after the bodiless answers.
+  EXPECT_EQ(checker.Get("/nothing").status, 404);
+}
+
 TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
+  // Every session below is heard from after this, however long making them takes.
+  const auto started = std::chrono::steady_clock::now();
   std::vector<Page> pages;
   for (int i = 0; i < 3; ++i) pages.push_back(Open());
   testhttp::Client more(port_);
@@ -177,7 +255,7 @@ TEST_F(SmallServerTest, ReapingGivesAnAddressItsShareBack) {
     ASSERT_NE(sessions.Create(other), nullptr);
   }
   const auto later = std::chrono::steady_clock::now() + limits_.sessionIdle;
-  sessions.ReapIdle(later - std::chrono::seconds(1));
+  sessions.ReapIdle(started + limits_.sessionIdle - std::chrono::seconds(1));
   EXPECT_EQ(sessions.Count(), 3003u);
   // One page is heard from after the others: it alone stays.
   sessions.Find(pages.front().session)->Touch(later);

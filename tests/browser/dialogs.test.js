@@ -105,3 +105,56 @@ test('a focus the server asks for while a dialog is open waits until the dialog 
   assert.equal(await focused(page), 'edRoom');
   await page.close();
 });
+
+// The server refuses the next Create (its body unreadable), which the page reports in a dialog.
+async function refuseNextCreate(page) {
+  let refused = false;
+  await page.route('**/event?*', (route) => {
+    if (refused || JSON.parse(route.request().postData()).control !== 'Create') return route.continue();
+    refused = true;
+    return route.continue({ postData: '{"session":' });
+  });
+}
+
+for (const key of ['Enter', 'Escape']) {
+  test(`a refusal's dialog starts on OK, and ${key} keeps the page`, async () => {
+    const page = await newPage();
+    await page.evaluate(() => { window.samePage = true; });
+    await refuseNextCreate(page);
+    await createByKeyboard(page, 'refused ' + key);
+    const dialog = page.getByRole('alertdialog');
+    await dialog.waitFor();
+    assert.match(await dialog.innerText(), /could not take your last action/);
+    assert.equal(await focused(page), 'OK');
+    await page.keyboard.press(key);
+    await dialog.waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => window.samePage), true);
+    assert.equal(await focused(page), 'Create');
+    await page.close();
+  });
+}
+
+test('a press on a dialog\'s backdrop or on its text leaves the focus in the dialog', async () => {
+  const page = await newPage();
+  await createByKeyboard(page, 'backdrop');
+  await createByKeyboard(page, 'backdrop');   // exists: Yes / No
+  const dialog = page.getByRole('alertdialog');
+  await dialog.waitFor();
+  const inDialog = () => page.evaluate(() => document.querySelector('[role="alertdialog"]').contains(document.activeElement));
+  const box = await dialog.boundingBox();
+  const viewport = page.viewportSize();
+  // Each corner of the window, then the dialog's title and text.
+  const spots = [[2, 2], [viewport.width - 3, 2], [2, viewport.height - 3], [viewport.width - 3, viewport.height - 3],
+    [box.x + 4, box.y + 4], [box.x + box.width / 2, box.y + box.height / 2 - 10]];
+  for (const [x, y] of spots) {
+    await page.mouse.click(x, y);
+    assert.ok(await inDialog(), `pressed at ${x}, ${y}: the focus is on ${await page.evaluate(() => document.activeElement.outerHTML.slice(0, 60))}`);
+  }
+  // The keyboard still answers it, from wherever the focus is in it.
+  await page.keyboard.press('Tab');
+  assert.ok(['Yes', 'No'].includes(await focused(page)));
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
+  assert.equal(await focused(page), 'Create');
+  await page.close();
+});

@@ -120,3 +120,125 @@ for (const { viewport, scale } of SMALL.slice(0, 2)) {
     }
   });
 }
+
+// The part of the page the user sees, and a box on the page, both in the layout viewport's CSS
+// pixels; the box must lie within what is seen.
+async function assertSeen(locator, what) {
+  const [box, view] = await locator.evaluate((e) => {
+    const r = e.getBoundingClientRect();
+    const v = window.visualViewport;
+    return [[r.left, r.top, r.right, r.bottom], [v.offsetLeft, v.offsetTop, v.offsetLeft + v.width, v.offsetTop + v.height]];
+  });
+  const inside = box[0] >= view[0] - 0.5 && box[1] >= view[1] - 0.5 && box[2] <= view[2] + 0.5 && box[3] <= view[3] + 0.5;
+  assert.ok(inside && box[2] > box[0] && box[3] > box[1], `${what} ${JSON.stringify(box)} outside the visual viewport ${JSON.stringify(view)}`);
+}
+
+// Scrolls the page as far as it goes to the right and down, where the old fixed layers fell off.
+async function scrollToFarCorner(page) {
+  await page.evaluate(() => window.scrollTo(document.documentElement.scrollWidth, document.documentElement.scrollHeight));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
+
+test('on a phone every layer over the page lies in the part the user sees, and its buttons take a tap', async () => {
+  const phone = await startBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  try {
+    const page = await phone.newPage(env.server);
+    const room = page.locator('input[data-name="edRoom"]');
+    // The page's own buttons are pressed where they are; what is tapped is each layer's buttons,
+    // once they are known to be in sight.
+    const press = (name) => page.locator(`button[data-name="${name}"]`).dispatchEvent('click');
+
+    // A toast, at the start of the page and scrolled away from it.
+    for (const scrolled of [false, true]) {
+      if (scrolled) await scrollToFarCorner(page);
+      await press('BtnCopyConferenceaddress');
+      await settled(page);
+      const toast = page.getByRole('status').last();
+      await assertSeen(toast, `the toast${scrolled ? ', scrolled' : ''}`);
+    }
+
+    // The question about an existing room, scrolled away and answered by a tap on No.
+    const name = 'PHONE ' + 'Q'.repeat(40) + Math.random().toString(36).slice(2, 7).toUpperCase();
+    await room.fill(name);
+    await press('Create');
+    await settled(page);
+    await scrollToFarCorner(page);
+    await press('Create');
+    const question = page.getByRole('alertdialog');
+    await question.waitFor();
+    await assertSeen(question, 'the dialog');
+    for (const label of ['Yes', 'No']) await assertSeen(question.getByRole('button', { name: label }), label);
+    await question.getByRole('button', { name: 'No' }).tap();
+    await question.waitFor({ state: 'detached' });
+
+    // The full-size picture of a long name's QR code, and its close button.
+    const picture = page.locator('img[data-name="QrCodeImage"].t-scaled');
+    await picture.waitFor();
+    // Brought into view first: a tap that scrolls on its own can land while the page still moves.
+    await picture.scrollIntoViewIfNeeded();
+    await picture.tap();
+    const full = page.getByRole('dialog');
+    await full.waitFor();
+    const close = full.getByRole('button', { name: 'Close' });
+    await assertSeen(close, 'the close button of the full-size picture');
+    await scrollToFarCorner(page);
+    await assertSeen(close, 'the close button, the page scrolled');
+    await close.tap();
+    await full.waitFor({ state: 'detached' });
+
+    // The connection notice while the requests fail.
+    await scrollToFarCorner(page);
+    await page.route('**/event?*', (route) => route.abort('connectionreset'));
+    const banner = page.locator('.t-connection');
+    await banner.waitFor({ timeout: 15000 });
+    await assertSeen(banner, 'the connection notice');
+    await page.unroute('**/event?*');
+    await banner.waitFor({ state: 'detached', timeout: 20000 });
+    await settled(page);
+
+    // A lost session's notice, and its Reload.
+    await page.route('**/event?*', (route) => {
+      const url = new URL(route.request().url());
+      url.searchParams.set('session', '0'.repeat(32));
+      route.continue({ url: url.href, postData: JSON.stringify({ ...JSON.parse(route.request().postData()), session: '0'.repeat(32) }) });
+    });
+    const notice = page.getByRole('alertdialog');
+    await notice.waitFor({ timeout: 15000 });
+    await assertSeen(notice.getByRole('button', { name: 'Reload' }), 'the Reload of the lost session');
+    await page.unroute('**/event?*');
+    await notice.getByRole('button', { name: 'Reload' }).tap();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === '1' && !document.querySelector('.t-notice'));
+  } finally {
+    await phone.close();
+  }
+});
+
+test('zoomed in on a phone, a dialog and a toast lie in the part the user sees', async () => {
+  const phone = await startBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  try {
+    const page = await phone.newPage(env.server);
+    const cdp = await phone.context.newCDPSession(page);
+    // A pinch to twice the size, then panned right and down within the page.
+    await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2 });
+    await page.waitForFunction(() => window.visualViewport.scale === 2);
+    await page.mouse.wheel(150, 300);
+    await page.waitForFunction(() => window.visualViewport.offsetLeft + window.scrollX > 0 && window.visualViewport.offsetTop + window.scrollY > 0);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+
+    await page.locator('button[data-name="BtnCopyConferenceaddress"]').dispatchEvent('click');
+    await settled(page);
+    await assertSeen(page.getByRole('status').last(), 'the toast');
+
+    const name = 'ZOOMED ' + Math.random().toString(36).slice(2, 7).toUpperCase();
+    await page.locator('input[data-name="edRoom"]').fill(name);
+    await page.locator('button[data-name="Create"]').dispatchEvent('click');
+    await settled(page);
+    await page.locator('button[data-name="Create"]').dispatchEvent('click');
+    const question = page.getByRole('alertdialog');
+    await question.waitFor();
+    await assertSeen(question, 'the dialog');
+    for (const label of ['Yes', 'No']) await assertSeen(question.getByRole('button', { name: label }), label);
+  } finally {
+    await phone.close();
+  }
+});

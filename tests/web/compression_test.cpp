@@ -12,6 +12,7 @@
 
 #include "platform/web/session/CurrentSession.h"
 #include "platform/web/controls/Form.h"
+#include "platform/web/session/Event.h"
 #include "platform/web/http/Gzip.h"
 #include "platform/web/controls/ItemSource.h"
 #include "platform/web/controls/ListBox.h"
@@ -19,7 +20,6 @@
 #include "platform/web/session/Session.h"
 #include "platform/web/http/StaticFiles.h"
 #include "tests/web/Inflate.h"
-#include "tests/web/ResponseBody.h"
 
 namespace json = boost::json;
 using namespace web;
@@ -106,6 +106,11 @@ TEST(GzipTest, AcceptEncodingIsReadWithItsWeights) {
       {"*, gzip;q=0", false},
       {"identity", false},
       {"gzipped", false},
+      // Mended: the weight was read only as the first parameter.
+      {"gzip;level=1;q=0", false},
+      {"gzip; level=1 ; Q=0.0", false},
+      {"gzip;level=1;q=0.5", true},
+      {"*;level=1;q=0, br", false},
   };
   for (const auto& [header, accepts] : cases) EXPECT_EQ(AcceptsGzip(header), accepts) << header;
 }
@@ -147,11 +152,11 @@ TEST(StaticContentTest, AnswersWithItsTagTheEncodingAskedForOr304) {
   const HttpResponse plain = content.Answer(Request(""));
   const HttpResponse gzip = content.Answer(Request("gzip, deflate"));
   EXPECT_EQ(plain.status, 200);
-  EXPECT_EQ(JoinedBody(plain), script);
+  EXPECT_EQ(plain.JoinedBody(), script);
   EXPECT_EQ(Header(plain, "Content-Encoding"), "");
   EXPECT_EQ(gzip.status, 200);
   EXPECT_EQ(Header(gzip, "Content-Encoding"), "gzip");
-  EXPECT_EQ(Gunzip(JoinedBody(gzip)).value_or("?"), script);
+  EXPECT_EQ(Gunzip(gzip.JoinedBody()).value_or("?"), script);
   EXPECT_EQ(gzip.parts.at(0), content.Answer(Request("gzip")).parts.at(0));  // compressed once
   for (const auto* answer : {&plain, &gzip}) {
     EXPECT_EQ(Header(*answer, "Cache-Control"), "no-cache");
@@ -163,9 +168,15 @@ TEST(StaticContentTest, AnswersWithItsTagTheEncodingAskedForOr304) {
   for (const auto& tag : {plainTag, gzipTag, "W/" + plainTag, "\"other\", " + gzipTag})
     for (const char* encoding : {"", "gzip"}) {
       const HttpResponse again = content.Answer(Request(encoding, tag));
+      EXPECT_EQ(Header(again, "ETag"), *encoding ? gzipTag : plainTag);
+      // Mended: a client that takes no gzip never had the gzip body its tag names.
+      if (!*encoding && tag.find(gzipTag) != std::string::npos) {
+        EXPECT_EQ(again.status, 200) << tag;
+        EXPECT_EQ(again.JoinedBody(), script) << tag;
+        continue;
+      }
       EXPECT_EQ(again.status, 304) << tag;
       EXPECT_EQ(again.BodySize(), 0u);
-      EXPECT_EQ(Header(again, "ETag"), *encoding ? gzipTag : plainTag);
     }
   EXPECT_EQ(content.Answer(Request("", "\"other\"")).status, 200);
   // Other bytes, another tag.
@@ -181,7 +192,7 @@ TEST(StaticContentTest, AJpegOrASmallFileIsNeverCompressed) {
     const HttpResponse answer = StaticContent(type, bytes).Answer(Request("gzip"));
     EXPECT_EQ(Header(answer, "Content-Encoding"), "") << type;
     EXPECT_EQ(Header(answer, "Vary"), "") << type;
-    EXPECT_EQ(JoinedBody(answer), bytes) << type;
+    EXPECT_EQ(answer.JoinedBody(), bytes) << type;
   }
 }
 
@@ -200,9 +211,9 @@ TEST(StaticContentTest, AFileIsKeptUntilItChanges) {
   std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
   const HttpResponse changed = files.Serve("app.js", Request("gzip"));
   EXPECT_NE(Header(changed, "ETag"), Header(first, "ETag"));
-  EXPECT_EQ(Gunzip(JoinedBody(changed)).value_or("?"), Repeated(6000));
+  EXPECT_EQ(Gunzip(changed.JoinedBody()).value_or("?"), Repeated(6000));
   EXPECT_EQ(files.Serve("app.js", Request("", Header(first, "ETag"))).status, 200);
-  EXPECT_EQ(files.Serve("app.js", Request("", Header(changed, "ETag"))).status, 304);
+  EXPECT_EQ(files.Serve("app.js", Request("gzip", Header(changed, "ETag"))).status, 304);
   std::filesystem::remove_all(folder);
 }
 
@@ -273,11 +284,11 @@ TEST(SharedItemsTest, PagesShareTheListsRenderingUntilTheListChanges) {
   HttpResponse gzip = TRenderedPage(shared).Response(true);
   EXPECT_EQ(Header(gzip, "Content-Encoding"), "gzip");
   EXPECT_EQ(Header(gzip, "Vary"), "Accept-Encoding");
-  EXPECT_EQ(Gunzip(JoinedBody(gzip)).value_or("?"), text);
+  EXPECT_EQ(Gunzip(gzip.JoinedBody()).value_or("?"), text);
   EXPECT_TRUE(std::any_of(gzip.parts.begin(), gzip.parts.end(), [&](const auto& part) { return part.get() == &sharedGzip->deflated; }));
   const HttpResponse plain = TRenderedPage(shared).Response(false);
   EXPECT_EQ(Header(plain, "Content-Encoding"), "");
-  EXPECT_EQ(JoinedBody(plain), text);
+  EXPECT_EQ(plain.JoinedBody(), text);
   EXPECT_TRUE(std::any_of(plain.parts.begin(), plain.parts.end(), [&](const auto& part) { return part == shared.shared[0]->Text(); }));
 
   // A new room: the next page has a new rendering with it.
@@ -286,7 +297,48 @@ TEST(SharedItemsTest, PagesShareTheListsRenderingUntilTheListChanges) {
   const TRenderedPage grown = later.Render(true);
   EXPECT_NE(grown.shared.at(0), shared.shared[0]);
   EXPECT_EQ(BootOf(grown.Text()).at("form").at("controls").at(0).at("props").at("items").as_array().back(), "NEW ROOM");
-  EXPECT_EQ(Gunzip(JoinedBody(TRenderedPage(grown).Response(true))).value_or("?"), grown.Text());
+  EXPECT_EQ(Gunzip(TRenderedPage(grown).Response(true).JoinedBody()).value_or("?"), grown.Text());
+}
+
+// Mended: an event's answer held its list's items written out, and the sequencer kept it whole to
+// replay it: a session opened on a short list kept the whole list. The answer now refers to blocks
+// of items rendered once for every session, and is byte for byte what it was.
+TEST(SharedItemsTest, AnAnswersItemsAreSharedBlocksAndReadAsTheyWereWrittenOut) {
+  const int block = TItemSource::kBlockItems;
+  const std::pair<int, int> cases[] = {  // items the browser holds, items the list has now
+      {0, 1},         {0, block},          {0, 3 * block + 5},     {1, 2},
+      {1, block + 1}, {block - 1, block},  {block, 2 * block},     {block, 2 * block + 1},
+      {5, 5 * block}, {block + 1, 6 * block - 1},
+  };
+  for (const auto& [held, now] : cases) {
+    auto source = std::make_shared<TGrowingItems>();
+    const auto name = [](int i) {
+      return u"ROOM \"" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\\ <x>\x01 " + std::u16string(40, u'Y');
+    };
+    for (int i = 0; i < held; ++i) source->Add(name(i));
+    ListPage shared(source), alsoShared(source), written(source);
+    for (ListPage* page : {&shared, &alsoShared, &written}) page->form->Describe();
+    for (int i = held; i < now; ++i) source->Add(name(i));
+    for (ListPage* page : {&shared, &alsoShared, &written}) page->form->list->Items().Assign({source, now});
+
+    TAnswerRuns runs, otherRuns;
+    const json::value answer = json::object{{"changes", CollectChanges(shared.session, &runs)}};
+    const json::value other = json::object{{"changes", CollectChanges(alsoShared.session, &otherRuns)}};
+    const std::string expected = json::serialize(json::object{{"changes", CollectChanges(written.session)}});
+    const auto parts = runs.Join(json::serialize(answer));
+    std::string joined;
+    for (const auto& part : parts) joined += *part;
+    EXPECT_EQ(joined, expected) << held << " " << now;
+    const json::value parsed = json::parse(joined);
+    const json::value& props = parsed.at("changes").at(0).at("props");
+    EXPECT_EQ((held > 0 ? props.at("append").at("items") : props.at("items")).as_array().size(), static_cast<size_t>(now - held));
+    // Every whole block after the first item is one text for both sessions.
+    const auto otherParts = otherRuns.Join(json::serialize(other));
+    const auto wholeBlocks = std::count_if(parts.begin(), parts.end(), [&](const auto& part) {
+      return std::find(otherParts.begin(), otherParts.end(), part) != otherParts.end();
+    });
+    EXPECT_EQ(wholeBlocks, (now / block) - std::min(now / block, held / block + 1)) << held << " " << now;
+  }
 }
 
 // Each page's own texts are compressed per page and joined with the shared piece; a small page
@@ -300,7 +352,7 @@ TEST(SharedItemsTest, ASmallPageIsNotCompressed) {
   small.own.back() = "</p>";
   const HttpResponse answer = std::move(small).Response(true);
   EXPECT_EQ(Header(answer, "Content-Encoding"), "");
-  EXPECT_EQ(JoinedBody(answer), "<p>[\"A\"]</p>");
+  EXPECT_EQ(answer.JoinedBody(), "<p>[\"A\"]</p>");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,29 @@ TEST(EventSequencer, ARefusalTakesItsNumberAndTheEventsAfterItRun) {
   ASSERT_EQ(r.replies.size(), 2u);
   EXPECT_EQ(r.replies[0].second.status, 413);
   EXPECT_EQ(r.replies[1].second.body, "answer 2");
+}
+
+}  // namespace
+
+namespace {
+
+// Mended: an answer of a batch that failed to send left the events after it, already run, to their
+// fallback, 410, so those pages said their session had ended.
+TEST(EventSequencer, AnAnswerThatCannotBeSentTouchesNoOtherAnswerOfItsBatch) {
+  Recorder r;
+  EventSequencer sequencer;
+  sequencer.Submit(3, r.Job(3), r.Reply(3));
+  sequencer.Submit(2, r.Job(2), r.Reply(2));
+  testing::internal::CaptureStderr();
+  sequencer.Submit(1, r.Job(1), [](HttpResponse) { throw std::runtime_error("the connection broke"); });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.ran, (std::vector<std::string>{"1", "2", "3"}));
+  ASSERT_EQ(r.replies.size(), 2u);
+  for (const auto& [seq, response] : r.replies) {
+    EXPECT_EQ(response.status, 200) << seq;
+    EXPECT_EQ(response.body, "answer " + std::to_string(seq));
+  }
+  EXPECT_NE(log.find("the connection broke"), std::string::npos) << log;
 }
 
 }  // namespace

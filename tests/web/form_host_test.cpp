@@ -33,6 +33,10 @@ public:
     asked.push_back("image " + control + (jpeg.empty() ? " none" : " jpeg"));
     return jpeg.empty() ? std::string() : "/image/" + control;
   }
+  std::string PublishImage(const std::string& control, std::shared_ptr<const TCompactPicture>) override {
+    asked.push_back("image " + control + " compact");
+    return "/image/" + control;
+  }
 
   std::vector<std::string> asked;
 };
@@ -55,13 +59,14 @@ TEST(FormHost, AFormAsksItsHostForWhatThePageShows) {
   form.ShowMessage(u"hello");
   form.MessageDlg(u"Sure ?", mtConfirmation, {mbYes, mbNo}, nullptr);
   form.edit->SetFocus();
+  // One colour: kept compact.
   graphics::TBitmap bitmap;
   bitmap.SetWidth(8);
   bitmap.SetHeight(8);
   form.image->Picture()->Assign(&bitmap);
   form.image->Picture()->Assign(nullptr);
   const std::vector<std::string> expected = {"toast saved",   "message hello",         "dialog PlainForm Sure ? 2",
-                                             "focus edName",  "image imPicture jpeg", "image imPicture none"};
+                                             "focus edName",  "image imPicture compact", "image imPicture none"};
   EXPECT_EQ(host.asked, expected);
 }
 

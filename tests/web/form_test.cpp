@@ -92,7 +92,7 @@ protected:
     const auto decoded = DecodeEvent(json::serialize(body));
     EXPECT_TRUE(decoded.has_value());
     last_ = RunEvent(session_, *decoded);
-    return last_.contentType.starts_with("application/json") ? json::parse(last_.body) : json::value();
+    return last_.contentType.starts_with("application/json") ? json::parse(last_.JoinedBody()) : json::value();
   }
 
   static const json::object* Find(const json::value& answer, std::string_view kind, std::string_view control = {}) {

@@ -85,6 +85,13 @@ TEST_F(HttpCacheTest, TheRuntimeAndAScriptAreCompressedTaggedAndRevalidated) {
         EXPECT_EQ(again.headers[field::content_length], "") << target;
       }
     EXPECT_EQ(Get(client, target, "If-None-Match: \"something else\"\r\n").status, 200) << target;
+    // Mended: a client that takes no gzip, sending the gzip form's tag, got 304 for a body it never had.
+    for (const char* refusesGzip : {"", "Accept-Encoding: gzip;level=1;q=0\r\n"}) {
+      const auto fresh = Get(client, target, std::string(refusesGzip) + "If-None-Match: " +
+                                                 std::string(gzip.headers[field::etag]) + "\r\n");
+      EXPECT_EQ(fresh.status, 200) << target << refusesGzip;
+      EXPECT_EQ(fresh.body, plain.body) << target << refusesGzip;
+    }
   }
   // The connection reads cleanly after all of it.
   EXPECT_EQ(client.Get("/nothing").status, 404);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "platform/web/http/StaticFiles.h"
-#include "tests/web/ResponseBody.h"
 
 namespace fs = std::filesystem;
 
@@ -32,12 +31,12 @@ TEST_F(StaticFilesTest, ServesFilesOfTheFolderWithTheirMediaType) {
   web::StaticFiles files(base_ / "files");
   const auto script = files.Serve("copy.js", {});
   EXPECT_EQ(script.status, 200);
-  EXPECT_EQ(JoinedBody(script), "function copyToClipboardSimple(t) {}");
+  EXPECT_EQ(script.JoinedBody(), "function copyToClipboardSimple(t) {}");
   EXPECT_EQ(script.contentType, "text/javascript; charset=utf-8");
   const auto theme = files.Serve("themes/human.css", {});
   EXPECT_EQ(theme.status, 200);
   EXPECT_EQ(theme.contentType, "text/css; charset=utf-8");
-  EXPECT_EQ(JoinedBody(files.Serve("themes%2Fhuman.css", {})), ".humane {}");
+  EXPECT_EQ(files.Serve("themes%2Fhuman.css", {}).JoinedBody(), ".humane {}");
 }
 
 TEST_F(StaticFilesTest, NoPathLeavesTheFolderHoweverEncoded) {
@@ -51,7 +50,7 @@ TEST_F(StaticFilesTest, NoPathLeavesTheFolderHoweverEncoded) {
   for (const char* attempt : attempts) {
     const auto response = files.Serve(attempt, {});
     EXPECT_EQ(response.status, 404) << attempt;
-    EXPECT_EQ(JoinedBody(response).find("SECRET"), std::string::npos) << attempt;
+    EXPECT_EQ(response.JoinedBody().find("SECRET"), std::string::npos) << attempt;
   }
 }
 

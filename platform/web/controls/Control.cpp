@@ -66,6 +66,7 @@ void TUniControl::WriteCommonProps(json::object& props, TPropSet which) const {
   if (Has(which, pTabOrder)) props["tabOrder"] = tabOrder_;
   if (Has(which, pColor)) props["color"] = color_ == clNone ? json::value(nullptr) : json::value(CssColor(color_));
   if (Has(which, pHint)) props["hint"] = showHint_ ? JsonText(hint_) : json::string();
+  if (Has(which, pAccessibleName)) props["label"] = JsonText(accessibleName_);
 }
 
 json::object TUniControl::Describe(TSharedParts* parts) {
@@ -87,10 +88,12 @@ json::object TUniControl::Describe(TSharedParts* parts) {
   return description;
 }
 
-json::object TUniControl::TakeChanges() {
+json::object TUniControl::TakeChanges(TAnswerRuns* runs) {
   json::object props;
   if (changed_ == 0) return props;
+  answerRuns_ = runs;
   WriteProps(props, std::exchange(changed_, 0), false);
+  answerRuns_ = nullptr;
   ChangesTaken(false);
   return props;
 }

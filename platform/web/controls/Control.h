@@ -19,6 +19,7 @@ namespace web {
 
 class TUniForm;
 class TSharedParts;
+class TAnswerRuns;
 
 // The colours are the graphics library's; a control may also have none of its own.
 using graphics::TColor;
@@ -61,6 +62,10 @@ public:
   void SetHint(std::u16string hint) { Set(hint_, std::move(hint), pHint); }
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool show) { Set(showHint_, show, pHint); }
+  // The name a screen reader gives the control where it shows no text that names it (an icon
+  // button); empty: the control's own text or hint names it.
+  const std::u16string& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(std::u16string name) { Set(accessibleName_, std::move(name), pAccessibleName); }
 
   // Puts the browser's input focus into this control with the response.
   void SetFocus();
@@ -79,14 +84,16 @@ public:
   // The control's whole description for a new page; it counts as sent. parts: where a control may
   // put a part that many pages share, in place of writing it out; nullptr: everything written out.
   boost::json::object Describe(TSharedParts* parts = nullptr);
-  // The properties marked since they were last sent (empty when none); they count as sent.
-  boost::json::object TakeChanges();
+  // The properties marked since they were last sent (empty when none); they count as sent. runs:
+  // where a control may put text that many answers share, in place of writing it out; nullptr:
+  // everything written out.
+  boost::json::object TakeChanges(TAnswerRuns* runs = nullptr);
 
 protected:
   // A set of properties, one bit each: the common ones below, then each control's own from
   // kFirstOwnProp on.
   using TPropSet = std::uint32_t;
-  enum : int { pAlign, pLeft, pTop, pWidth, pHeight, pVisible, pEnabled, pTabOrder, pColor, pHint, kFirstOwnProp };
+  enum : int { pAlign, pLeft, pTop, pWidth, pHeight, pVisible, pEnabled, pTabOrder, pColor, pHint, pAccessibleName, kFirstOwnProp };
   static constexpr TPropSet kAllProps = ~TPropSet{0};
   static bool Has(TPropSet set, int prop) { return (set >> prop & 1u) != 0; }
   // Every control checks its last property with this: a bit beyond the word would be lost.
@@ -115,6 +122,8 @@ protected:
   virtual void ChangesTaken(bool /*whole*/) {}
   // During Describe, where shared parts go (or nullptr).
   TSharedParts* SharedParts() const { return sharedParts_; }
+  // During TakeChanges, where runs of an answer's text go (or nullptr).
+  TAnswerRuns* AnswerRuns() const { return answerRuns_; }
 
 private:
   TUniForm* form_;
@@ -125,9 +134,11 @@ private:
   int tabOrder_ = -1;
   TColor color_ = clNone;
   std::u16string hint_;
+  std::u16string accessibleName_;
   std::map<std::string, TNotifyEvent> events_;
   TPropSet changed_ = 0;
   TSharedParts* sharedParts_ = nullptr;
+  TAnswerRuns* answerRuns_ = nullptr;
 };
 
 // UTF-8 JSON string of a UTF-16 text.

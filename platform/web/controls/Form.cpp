@@ -62,14 +62,14 @@ json::object TUniForm::Describe(TSharedParts* parts) {
   return form;
 }
 
-json::array TUniForm::TakeChanges() {
+json::array TUniForm::TakeChanges(TAnswerRuns* runs) {
   json::array changes;
   if (captionChanged_) {
     changes.emplace_back(json::object{{"do", "caption"}, {"text", JsonText(caption_)}});
     captionChanged_ = false;
   }
   for (const auto& control : controls_) {
-    json::object changed = control->TakeChanges();
+    json::object changed = control->TakeChanges(runs);
     if (!changed.empty())
       changes.emplace_back(json::object{{"do", "set"}, {"control", control->Name()}, {"props", std::move(changed)}});
   }

@@ -72,7 +72,7 @@ public:
   // The whole form for a new page; it counts as sent. parts: as for TUniControl::Describe.
   boost::json::object Describe(TSharedParts* parts = nullptr);
   // A "set" change for every control (and the caption) marked since the last response.
-  boost::json::array TakeChanges();
+  boost::json::array TakeChanges(TAnswerRuns* runs = nullptr);
 
 private:
   [[noreturn]] void MissingControl(std::string_view name) const;

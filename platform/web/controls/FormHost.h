@@ -3,6 +3,7 @@
 // a message, a dialog, a picture to serve. The session implements it and hands itself to each form
 // it adopts; the form's controls reach it through their form, on the session's request thread.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@
 #include "platform/web/controls/Dialogs.h"
 
 namespace web {
+
+class TCompactPicture;
 
 class FormHost {
 public:
@@ -22,6 +25,9 @@ public:
   // Keeps the control's JPEG file for the browser and returns its new address; an empty file
   // removes the control's picture and gives "".
   virtual std::string PublishImage(const std::string& control, std::string jpeg) = 0;
+  // Keeps the control's picture, whose JPEG is made when the browser asks for it; returns its new
+  // address.
+  virtual std::string PublishImage(const std::string& control, std::shared_ptr<const TCompactPicture> picture) = 0;
 
 protected:
   ~FormHost() = default;

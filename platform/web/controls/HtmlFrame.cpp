@@ -20,6 +20,7 @@ void TUniHTMLFrame::TLines::SetText(std::u16string_view text) {
 
 void TUniHTMLFrame::WriteProps(boost::json::object& props, TPropSet which, bool whole) const {
   TUniControl::WriteProps(props, which, whole);
+  if (Has(which, pTitle)) props["title"] = JsonText(title_);
   if (!Has(which, pHtml)) return;
   // One line stays one line: the string list's text would add a line break after it.
   std::u16string html;

@@ -34,15 +34,19 @@ public:
 
   TLines& HTML() { return html_; }
   const TLines& HTML() const { return html_; }
+  // What a screen reader calls the frame's page.
+  const std::u16string& Title() const { return title_; }
+  void SetTitle(std::u16string title) { Set(title_, std::move(title), pTitle); }
 
 protected:
-  enum : int { pHtml = kFirstOwnProp };
-  static_assert(FitsPropSet(pHtml));
+  enum : int { pHtml = kFirstOwnProp, pTitle };
+  static_assert(FitsPropSet(pTitle));
   const char* Kind() const override { return "htmlframe"; }
   void WriteProps(boost::json::object& props, TPropSet which, bool whole) const override;
 
 private:
   TLines html_;
+  std::u16string title_;
 };
 
 }  // namespace web

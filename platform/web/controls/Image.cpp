@@ -2,17 +2,24 @@
 
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/web/controls/CompactPicture.h"
 #include "platform/web/controls/Form.h"
 
 namespace web {
 
 void TImagePicture::Assign(const graphics::TGraphic* graphic) {
-  picture_.Assign(graphic);
-  std::string jpeg;
-  if (const auto* bitmap = dynamic_cast<const graphics::TBitmap*>(picture_.Graphic())) jpeg = graphics::SaveJpeg(*bitmap);
+  const auto* bitmap = dynamic_cast<const graphics::TBitmap*>(graphic);
   TUniForm* form = image_.Form();
-  image_.Set(image_.address_, form ? form->Host().PublishImage(image_.Name(), std::move(jpeg)) : std::string(),
-             TUniImage::pSrc);
+  std::string address;
+  if (form) {
+    FormHost& host = form->Host();
+    if (!bitmap) address = host.PublishImage(image_.Name(), std::string());
+    else if (auto compact = TCompactPicture::Of(*bitmap)) address = host.PublishImage(image_.Name(), std::move(compact));
+    else address = host.PublishImage(image_.Name(), graphics::SaveJpeg(*bitmap));
+  }
+  width_ = graphic ? graphic->Width() : 0;
+  height_ = graphic ? graphic->Height() : 0;
+  image_.Set(image_.address_, std::move(address), TUniImage::pSrc);
 }
 
 void TUniImage::WriteProps(boost::json::object& props, TPropSet which, bool whole) const {

@@ -2,26 +2,30 @@
 // TUniImage: shows its picture, which the server serves as a JPEG file under an address of its own
 // session; a new picture gets a new address, so the browser fetches it again.
 
-#include "platform/graphics/Picture.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/web/controls/Control.h"
 
 namespace web {
 
 class TUniImage;
 
-// The image's picture: a copy of the graphic assigned to it, published for the browser at once.
+// The image's picture, published for the browser as soon as it is assigned. What is kept is the
+// image, not the graphic: its size, and its pixels compactly or as the JPEG file.
 class TImagePicture {
 public:
   explicit TImagePicture(TUniImage& image) : image_(image) {}
 
-  // nullptr empties the picture. The copy is encoded as JPEG here, in the handler's thread.
+  // nullptr empties the picture. A bitmap of more than two colours is encoded as JPEG here, in the
+  // handler's thread; one of two colours when the browser asks for it.
   void Assign(const graphics::TGraphic* graphic);
-  graphics::TGraphic* Graphic() const { return picture_.Graphic(); }
-  bool Empty() const { return picture_.Empty(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return width_ == 0 || height_ == 0; }
 
 private:
   TUniImage& image_;
-  graphics::TPicture picture_;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 class TUniImage : public TUniControl {

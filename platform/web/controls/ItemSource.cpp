@@ -1,5 +1,7 @@
 #include "platform/web/controls/ItemSource.h"
 
+#include <boost/json.hpp>
+
 #include "platform/rtl/UString.h"
 #include "platform/web/http/SharedJson.h"
 
@@ -46,6 +48,54 @@ std::shared_ptr<const TSharedJson> TItemSource::RenderedItems(int count) const {
     renderedCount_ = count;
   }
   return rendered;
+}
+
+namespace {
+
+// An item as JSON text, as the serializer writes it inside any value.
+void AppendJsonString(std::string& out, std::string_view utf8) { out += boost::json::serialize(boost::json::string(utf8)); }
+
+}  // namespace
+
+std::shared_ptr<const std::string> TItemSource::block(int index) const {
+  {
+    std::lock_guard lock(blocksMutex_);
+    if (static_cast<size_t>(index) < blocks_.size() && blocks_[static_cast<size_t>(index)])
+      return blocks_[static_cast<size_t>(index)];
+  }
+  std::string text;
+  for (int i = index * kBlockItems; i < (index + 1) * kBlockItems; ++i) {
+    text += ',';
+    AppendJsonString(text, Utf8(i));
+  }
+  auto made = std::make_shared<const std::string>(std::move(text));
+  std::lock_guard lock(blocksMutex_);
+  if (blocks_.size() <= static_cast<size_t>(index)) blocks_.resize(static_cast<size_t>(index) + 1);
+  // Items never change once published: a block made twice at once is the same text either way.
+  if (!blocks_[static_cast<size_t>(index)]) blocks_[static_cast<size_t>(index)] = made;
+  return blocks_[static_cast<size_t>(index)];
+}
+
+std::vector<std::shared_ptr<const std::string>> TItemSource::RenderedRun(int from, int count) const {
+  std::vector<std::shared_ptr<const std::string>> run;
+  std::string own = "[";
+  int i = from;
+  if (i < count) AppendJsonString(own, Utf8(i++));
+  for (; i < count && i % kBlockItems != 0; ++i) {
+    own += ',';
+    AppendJsonString(own, Utf8(i));
+  }
+  for (; i + kBlockItems <= count; i += kBlockItems) {
+    if (!own.empty()) run.push_back(std::make_shared<const std::string>(std::exchange(own, {})));
+    run.push_back(block(i / kBlockItems));
+  }
+  for (; i < count; ++i) {
+    own += ',';
+    AppendJsonString(own, Utf8(i));
+  }
+  own += ']';
+  run.push_back(std::make_shared<const std::string>(std::move(own)));
+  return run;
 }
 
 std::shared_ptr<const TItemSource> FixedItems(std::vector<std::u16string> items) {

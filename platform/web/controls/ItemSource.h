@@ -28,8 +28,21 @@ public:
   // The first count items as a JSON array of UTF-8 strings, rendered once for the latest count a
   // page asked for and shared by every page that shows them. count: at most Published().
   std::shared_ptr<const TSharedJson> RenderedItems(int count) const;
+  // Items [from, count) as the text of a JSON array of UTF-8 strings, in pieces: whole blocks of
+  // kBlockItems items are rendered once and shared by every answer, the few items before and after
+  // them rendered for this one. from <= count <= Published().
+  std::vector<std::shared_ptr<const std::string>> RenderedRun(int from, int count) const;
+
+  // Items a shared block holds: an answer renders fewer than two blocks' worth of its own.
+  static constexpr int kBlockItems = 16;
 
 private:
+  // The block's text: each item with a comma before it.
+  std::shared_ptr<const std::string> block(int index) const;
+
+  mutable std::mutex blocksMutex_;  // guards blocks_
+  mutable std::vector<std::shared_ptr<const std::string>> blocks_;
+
   mutable std::mutex renderedMutex_;  // guards rendered_
   mutable std::shared_ptr<const TSharedJson> rendered_;
   mutable int renderedCount_ = -1;

@@ -89,6 +89,7 @@ void LoadLayout(TUniForm& form, std::span<const TLayoutItem> items) {
     control->SetColor(item.color);
     control->SetHint(std::u16string(item.hint));
     control->SetShowHint(item.showHint);
+    control->SetAccessibleName(std::u16string(item.accessibleName));
   }
 }
 

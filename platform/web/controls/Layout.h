@@ -26,6 +26,7 @@ struct TLayoutItem {
   std::u16string_view emptyText = {};
   std::u16string_view hint = {};
   bool showHint = false;
+  std::u16string_view accessibleName = {};  // where no caption or hint names the control
   bool readOnly = false;
   TEditCharCase charCase = ecNormal;
   int maxLength = 0;             // an edit's, in UTF-16 code units; 0: no limit

@@ -67,6 +67,14 @@ void TUniListBox::WriteItems(json::object& props, bool whole) const {
   // sequencer sees to it, replaying its last answer word for word when the browser sends an event
   // again, so an append is never applied twice nor skipped.
   const int from = sameSource && now.count > held.count ? held.count : 0;
+  // In an event's answer the items are referred to, most of them in blocks every answer shares: the
+  // answer kept for a replay costs its session little however many items it carries.
+  if (AnswerRuns() && now.count > from) {
+    json::string run = AnswerRuns()->Placeholder(now.source->RenderedRun(from, now.count));
+    if (from > 0) props["append"] = json::object{{"from", from}, {"items", std::move(run)}};
+    else props["items"] = std::move(run);
+    return;
+  }
   json::array items;
   items.reserve(static_cast<size_t>(now.count - from));
   for (int i = from; i < now.count; ++i) items.emplace_back(now.source->Utf8(i));

@@ -1,6 +1,8 @@
 #include "platform/web/http/Connection.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 #include <boost/asio/dispatch.hpp>
 
@@ -67,9 +69,7 @@ void Connection::Stop() {
   stopping_ = true;
   net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
     // Bytes that arrived before the stop are a request the client has sent: it is read and answered.
-    beast::error_code ignored;
-    if ((self->phase_ == Phase::Waiting || self->phase_ == Phase::Header) && self->stream_.socket().available(ignored) == 0)
-      self->close();
+    if ((self->phase_ == Phase::Waiting || self->phase_ == Phase::Header) && self->nothingUnread()) self->close();
   });
 }
 
@@ -79,14 +79,20 @@ std::optional<std::chrono::steady_clock::time_point> Connection::IdleSince() con
   return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
 }
 
-bool Connection::CloseIfIdle() {
+void Connection::CloseIfIdle(std::function<void()> closed) {
   // Taking the mark makes this the one close of the connection; the strand decides, as a request
-  // may have begun meanwhile.
-  if (idleSince_.exchange(0) == 0) return false;
-  net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-    if (self->phase_ == Phase::Waiting) self->close();
+  // may have begun meanwhile, or its bytes may wait in the socket unread.
+  if (idleSince_.exchange(0) == 0) return;
+  net::dispatch(stream_.get_executor(), [self = shared_from_this(), closed = std::move(closed)] {
+    if (self->phase_ != Phase::Waiting || !self->nothingUnread()) return;
+    self->close();
+    if (closed) closed();
   });
-  return true;
+}
+
+bool Connection::nothingUnread() {
+  beast::error_code ignored;
+  return stream_.socket().available(ignored) == 0;
 }
 
 void Connection::startRead() {
@@ -178,8 +184,13 @@ void Connection::onRead(beast::error_code ec, std::size_t) {
 Reply Connection::replyOnStrand(bool keepAlive, bool headOnly, bool gzip) {
   auto send = [self = shared_from_this(), keepAlive, headOnly, gzip](HttpResponse response) {
     // An answer not compressed where it was made (an event's) is compressed here, on the thread
-    // that gave it.
-    response = CompressedIfWorth(std::move(response), gzip);
+    // that gave it. One that cannot be is this request's failure alone.
+    try {
+      response = CompressedIfWorth(std::move(response), gzip);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "an answer could not be compressed: %s\n", e.what());
+      response = HttpResponse::Text(500, "Internal error");
+    }
     // Most answers come at once, on this connection's strand, and are written straight away; one
     // that waited for its session's earlier event comes from another thread and moves over.
     net::dispatch(self->stream_.get_executor(), [self, keepAlive, headOnly, response = std::move(response)]() mutable {
@@ -211,7 +222,9 @@ void Connection::startWrite(HttpResponse response, bool keepAlive, bool headOnly
   response_.prepare_payload();
   // A 304 stands for the answer the client holds: no length of its own.
   if (response.status == 304) response_.erase(http::field::content_length);
-  // HEAD: the same header, Content-Length included, and no body.
+  // HEAD: the same header, Content-Length included, and no body. An empty answer to HEAD stands for
+  // a body that was not made (a page would make a session): its length is not known.
+  if (headOnly && response_.body().empty()) response_.erase(http::field::content_length);
   if (headOnly) response_.body().clear();
   stream_.expires_after(settings_.limits.writeTimeout);
   http::async_write(stream_, response_,

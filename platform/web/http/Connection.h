@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,12 +74,14 @@ public:
   // The server stops: a request already read is still answered, then the connection closes; one
   // that is waiting for a request, or still receiving its header, closes now.
   void Stop();
+  // The server is about to stop: an answer written from now on says "close". Any thread.
+  void MarkStopping() { stopping_ = true; }
   // Since when the connection has waited for a request (kept alive, or new and silent); none while
   // it reads or answers one. Any thread.
   std::optional<std::chrono::steady_clock::time_point> IdleSince() const;
-  // Descriptors run short: closes the connection if it is still idle; false when it is not (or is
-  // being closed already). Any thread.
-  bool CloseIfIdle();
+  // Descriptors run short: closes the connection if it is still idle and no byte of a request
+  // waits in its socket, and then calls closed (on the connection's strand). Any thread.
+  void CloseIfIdle(std::function<void()> closed);
 
 private:
   enum class Phase { Waiting, Header, Body, Answering };
@@ -96,6 +99,8 @@ private:
   void startWrite(HttpResponse response, bool keepAlive, bool headOnly);
   void onWrite(bool keepAlive, boost::beast::error_code ec, std::size_t bytes);
   void close();
+  // No byte the client sent waits in the socket; on the strand.
+  bool nothingUnread();
 
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;

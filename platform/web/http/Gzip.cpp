@@ -124,13 +124,15 @@ bool HasGzipForm(std::size_t bytes, std::string_view contentType) {
 }
 
 HttpResponse CompressedIfWorth(HttpResponse response, bool gzip) {
-  if (!response.parts.empty() || !HasGzipForm(response.body.size(), response.contentType)) return response;
+  if (!HasGzipForm(response.BodySize(), response.contentType)) return response;
+  // An answer made for this client already says how it varies.
   for (const auto& [name, value] : response.headers)
-    if (name == "Content-Encoding") return response;
+    if (name == "Content-Encoding" || name == kVary) return response;
   response.headers.emplace_back(kVary, kVariesByEncoding);
   if (!gzip) return response;
   response.headers.emplace_back("Content-Encoding", "gzip");
-  response.body = Gzip(response.body, GzipEffort::PerAnswer);
+  response.body = Gzip(response.parts.empty() ? response.body : response.JoinedBody(), GzipEffort::PerAnswer);
+  response.parts.clear();
   return response;
 }
 
@@ -152,10 +154,17 @@ bool AcceptsGzip(std::string_view header) {
     };
     coding = trim(coding);
     params = trim(params);
-    // q=0, q=0.0, q=0.000: refused; any other weight accepts.
+    // q=0, q=0.0, q=0.000: refused; any other weight accepts. The weight may stand among other
+    // parameters, in any place.
     bool zero = false;
-    if (params.size() >= 2 && (params[0] == 'q' || params[0] == 'Q') && params[1] == '=') {
-      const std::string_view q = trim(params.substr(2));
+    while (!params.empty()) {
+      const size_t next = params.find(';');
+      const std::string_view param = trim(params.substr(0, next));
+      params = next == std::string_view::npos ? std::string_view() : params.substr(next + 1);
+      const size_t equals = param.find('=');
+      const std::string_view name = trim(param.substr(0, equals));
+      if (equals == std::string_view::npos || name.size() != 1 || (name[0] != 'q' && name[0] != 'Q')) continue;
+      const std::string_view q = trim(param.substr(equals + 1));
       zero = !q.empty() && q[0] == '0' && q.find_first_not_of("0.", 0) == std::string_view::npos;
     }
     const std::string lower = rtl::AsciiLowerCase(coding);

@@ -41,9 +41,9 @@ std::string Gzip(std::string_view text, GzipEffort effort);
 
 struct HttpResponse;
 
-// The answer, compressed for a client that accepts gzip when its body is worth it, and marked to
-// vary by Accept-Encoding; a JPEG, a small body, or one already made for this client (in parts, or
-// with an encoding) goes as it is.
+// The answer, compressed for a client that accepts gzip when its body (in one string or in parts)
+// is worth it, and marked to vary by Accept-Encoding; a JPEG, a small body, or one already made for
+// this client (with an encoding or a Vary of its own) goes as it is.
 HttpResponse CompressedIfWorth(HttpResponse response, bool gzip);
 
 // Whether an Accept-Encoding header allows gzip (a q of 0 refuses it, "*" stands for it).

@@ -38,6 +38,14 @@ struct HttpResponse {
     for (const auto& part : parts) size += part->size();
     return size;
   }
+  // The body in one string.
+  std::string JoinedBody() const {
+    if (parts.empty()) return body;
+    std::string joined;
+    joined.reserve(BodySize());
+    for (const auto& part : parts) joined += *part;
+    return joined;
+  }
 };
 
 }  // namespace web

@@ -12,6 +12,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "platform/web/http/GuardedRun.h"
+
 namespace web {
 
 namespace net = boost::asio;
@@ -69,12 +71,12 @@ void HttpServer::Start(unsigned threads) {
     tcp::socket reactorNow(*contexts_.back());
   }
   // The contexts run while the server does, with or without connections.
-  const auto run = [](net::io_context& context) {
-    auto work = net::make_work_guard(context);
-    context.run();
+  const auto run = [](net::io_context& context, const char* work) {
+    auto guard = net::make_work_guard(context);
+    RunGuarded(context, work);
   };
-  for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context));
-  pool_.emplace_back(run, std::ref(accepting_));
+  for (auto& context : contexts_) pool_.emplace_back(run, std::ref(*context), "serving connections");
+  pool_.emplace_back(run, std::ref(accepting_), "accepting connections");
   startAccept();
 }
 
@@ -87,7 +89,11 @@ void HttpServer::StopAccepting() {
     acceptor_.close(ec);
     acceptPause_.cancel();
   });
-  for (const auto& connection : connections_.Close()) connection->Stop();
+  // Every connection is marked before any closes: a request answered while the idle ones close
+  // is answered with "close" all the same.
+  const auto open = connections_.Close();
+  for (const auto& connection : open) connection->MarkStopping();
+  for (const auto& connection : open) connection->Stop();
 }
 
 void HttpServer::Drain() {
@@ -155,11 +161,9 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   });
 }
 
-std::size_t HttpServer::closeIdle(std::size_t count) {
-  std::size_t closed = 0;
-  for (const auto& connection : connections_.OldestIdle(count)) closed += connection->CloseIfIdle() ? 1 : 0;
-  closedForDescriptors_ += closed;
-  return closed;
+void HttpServer::closeIdle(std::size_t count) {
+  // Counted where the close happens: a connection whose request has begun meanwhile declines.
+  for (const auto& connection : connections_.OldestIdle(count)) connection->CloseIfIdle([this] { ++closedForDescriptors_; });
 }
 
 }  // namespace web

@@ -58,8 +58,8 @@ public:
 private:
   void startAccept();
   void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
-  // Closes up to `count` idle connections, the longest idle first; returns how many it closed.
-  std::size_t closeIdle(std::size_t count);
+  // Closes up to `count` idle connections, the longest idle first.
+  void closeIdle(std::size_t count);
 
   RequestHandler& handler_;
   const ConnectionSettings settings_;

@@ -1,5 +1,7 @@
 #include "platform/web/http/SharedJson.h"
 
+#include <stdexcept>
+
 namespace web {
 
 std::string InertJson(const boost::json::value& value) {
@@ -23,6 +25,31 @@ std::shared_ptr<const GzipPiece> TSharedJson::Gzipped() const {
 boost::json::string TSharedParts::Placeholder(std::shared_ptr<const TSharedJson> part) {
   parts_.push_back(std::move(part));
   return boost::json::string(std::string(1, kMark) + std::to_string(parts_.size() - 1));
+}
+
+boost::json::string TAnswerRuns::Placeholder(TRun run) {
+  runs_.push_back(std::move(run));
+  return boost::json::string(std::string(1, TSharedParts::kMark) + std::to_string(runs_.size() - 1));
+}
+
+TAnswerRuns::TRun TAnswerRuns::Join(std::string json) const {
+  const std::string opening{'"', TSharedParts::kMark};
+  TRun parts;
+  std::string own;
+  size_t from = 0;
+  for (size_t at; (at = json.find(opening, from)) != std::string::npos;) {
+    const size_t close = json.find('"', at + 2);
+    if (close == std::string::npos) throw std::logic_error("unclosed placeholder");
+    const size_t index = std::stoul(json.substr(at + 2, close - at - 2));
+    if (index >= runs_.size()) throw std::logic_error("unknown answer run");
+    own.append(json, from, at - from);
+    if (!own.empty()) parts.push_back(std::make_shared<const std::string>(std::exchange(own, {})));
+    parts.insert(parts.end(), runs_[index].begin(), runs_[index].end());
+    from = close + 1;
+  }
+  own.append(json, from, std::string::npos);
+  if (!own.empty()) parts.push_back(std::make_shared<const std::string>(std::move(own)));
+  return parts;
 }
 
 }  // namespace web

@@ -46,4 +46,20 @@ private:
   std::vector<std::shared_ptr<const TSharedJson>> parts_;
 };
 
+// The runs of text that one event's answer refers to rather than copies (a list's items, most of
+// them rendered once for every session): the JSON holds a placeholder for each, as a page's
+// description does for its shared parts, and Join puts the runs in their places.
+class TAnswerRuns {
+public:
+  using TRun = std::vector<std::shared_ptr<const std::string>>;
+
+  boost::json::string Placeholder(TRun run);
+  bool Empty() const { return runs_.empty(); }
+  // The serialized JSON as parts: its own texts with the runs between them.
+  TRun Join(std::string json) const;
+
+private:
+  std::vector<TRun> runs_;
+};
+
 }  // namespace web

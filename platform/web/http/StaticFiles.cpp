@@ -127,8 +127,9 @@ HttpResponse StaticContent::Answer(const HttpRequest& request) const {
   const bool gzip = gzip_ && AcceptsGzip(request.acceptEncoding);
   HttpResponse response{200, contentType_, {}, {{"ETag", gzip ? gzipEtag_ : etag_}, {"Cache-Control", "no-cache"}}};
   if (gzip_) response.headers.emplace_back(kVary, kVariesByEncoding);
-  // Either form's tag stands for the same bytes.
-  if (NamesETag(request.ifNoneMatch, etag_) || NamesETag(request.ifNoneMatch, gzipEtag_)) {
+  // The plain form's tag stands for the same bytes whichever form goes; the gzip form's only for a
+  // client that takes gzip: one that does not never had that body.
+  if (NamesETag(request.ifNoneMatch, etag_) || (gzip && NamesETag(request.ifNoneMatch, gzipEtag_))) {
     response.status = 304;
     return response;
   }

@@ -52,9 +52,12 @@ std::shared_ptr<const GzipPiece> CompressedOwnText(const std::string& text) {
 TRenderedPage RenderPage(const PageSettings& settings, const std::u16string& title, boost::json::object boot,
                          const TSharedParts& parts) {
   boot["texts"] = {{"error", rtl::Utf16ToUtf8(settings.errorMessage)}, {"retry", rtl::Utf16ToUtf8(settings.retryMessage)}};
+  // On a phone the page is laid out at the screen's width and scrolls to the rest of the form: at a
+  // smaller minimum scale the browser would widen its layout viewport to the whole form, and what
+  // sits fixed over the page would be placed there, out of the user's sight.
   std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1\">\n"
       "<title>" + HtmlEscape(rtl::Utf16ToUtf8(title)) + "</title>\n"
       "<link rel=\"stylesheet\" href=\"/runtime/runtime.css\">\n";
   for (const auto& file : settings.customFiles) {

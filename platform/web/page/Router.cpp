@@ -63,7 +63,7 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
   }
   // HEAD is answered as GET; the connection leaves the body out.
   if (request.method != "GET" && request.method != "HEAD") return reply(MethodNotAllowed("GET, HEAD"));
-  if (path == "/") return reply(NewPage(request));
+  if (path == "/") return reply(request.method == "HEAD" ? PageHead(request) : NewPage(request));
   if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7), request));
   if (path.starts_with("/image/")) return reply(Image(path.substr(7)));
   if (path == "/runtime/runtime.js") {
@@ -93,6 +93,14 @@ HttpResponse Router::NewPage(const HttpRequest& request) {
     title = form->Caption();
   });
   return RenderPage(page_, title, std::move(boot), shared).Response(AcceptsGzip(request.acceptEncoding));
+}
+
+// A health check or a link preview asks for the page's headers alone: it gets them, and no session is
+// made for a page that nobody will show.
+HttpResponse Router::PageHead(const HttpRequest& request) {
+  HttpResponse head{200, "text/html; charset=utf-8", {}, {{"Vary", "Accept-Encoding"}}};
+  if (AcceptsGzip(request.acceptEncoding)) head.headers.emplace_back("Content-Encoding", "gzip");
+  return head;
 }
 
 void Router::Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply) {

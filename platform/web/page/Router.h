@@ -31,6 +31,7 @@ private:
   // Answers through reply, unless it throws before; PostEvent takes reply over.
   void Route(const HttpRequest& request, Reply& reply);
   HttpResponse NewPage(const HttpRequest& request);
+  HttpResponse PageHead(const HttpRequest& request);
   void PostEvent(const HttpRequest& request, Reply reply);
   HttpResponse Image(std::string_view rest);
 

@@ -8,6 +8,7 @@
 #include "platform/web/session/CurrentSession.h"
 #include "platform/web/controls/Form.h"
 #include "platform/web/session/Session.h"
+#include "platform/web/http/SharedJson.h"
 
 namespace web {
 
@@ -31,6 +32,49 @@ std::string LogText(std::string_view text) {
   for (char& c : out)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return out;
+}
+
+// The value of four hex digits at text[at], or -1.
+int HexUnit(std::string_view text, size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int unit = 0;
+  for (size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The body with every escaped UTF-16 surrogate that has no partner (text pasted from some
+// clipboards, or cut in the middle of a pair) replaced by U+FFFD, as a browser does when it encodes
+// such text: the JSON parser refuses them, which would refuse the whole event. Backslashes occur
+// only inside strings, so pairs of backslash and letter can be walked without reading the JSON.
+std::string_view WithLoneSurrogatesReplaced(std::string_view body, std::string& mended) {
+  size_t copied = 0;
+  for (size_t at = body.find('\\'); at != std::string_view::npos && at + 1 < body.size(); at = body.find('\\', at)) {
+    if (body[at + 1] != 'u') {
+      at += 2;
+      continue;
+    }
+    const int unit = HexUnit(body, at + 2);
+    if (IsHighSurrogate(unit) && body.substr(at + 6, 2) == "\\u" && IsLowSurrogate(HexUnit(body, at + 8))) {
+      at += 12;
+      continue;
+    }
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      mended.append(body.substr(copied, at - copied)).append("\\ufffd");
+      copied = at + 6;
+    }
+    at += 6;
+  }
+  if (copied == 0) return body;
+  mended.append(body.substr(copied));
+  return mended;
 }
 
 HttpResponse HtmlPage(std::string page) { return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}}; }
@@ -61,8 +105,9 @@ std::optional<EventNumber> EventNumberOf(std::string_view target) {
 }
 
 std::optional<Event> DecodeEvent(std::string_view body) {
+  std::string mended;
   json::error_code ec;
-  json::value parsed = json::parse(body, ec);
+  json::value parsed = json::parse(WithLoneSurrogatesReplaced(body, mended), ec);
   if (ec || !parsed.is_object()) return std::nullopt;
   const json::object& object = parsed.get_object();
   Event event;
@@ -89,9 +134,9 @@ std::optional<Event> DecodeEvent(std::string_view body) {
   return event;
 }
 
-json::array CollectChanges(TUniGUISession& session) {
+json::array CollectChanges(TUniGUISession& session, TAnswerRuns* runs) {
   json::array changes;
-  if (TUniForm* form = session.MainForm()) changes = form->TakeChanges();
+  if (TUniForm* form = session.MainForm()) changes = form->TakeChanges(runs);
   for (auto& command : session.TakeOutbox()) changes.push_back(std::move(command));
   return changes;
 }
@@ -127,8 +172,13 @@ HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
     session.End();
     return HtmlPage(FillTemplate(messages->TerminateTemplate, messages->TerminateMessage));
   }
-  body["changes"] = CollectChanges(session);
-  return JsonResponse(200, body);
+  TAnswerRuns runs;
+  body["changes"] = CollectChanges(session, &runs);
+  if (runs.Empty()) return JsonResponse(200, body);
+  // The shared runs are referred to: the sequencer keeps this answer to replay it, at little cost.
+  HttpResponse response{200, "application/json; charset=utf-8", {}, {}};
+  response.parts = runs.Join(json::serialize(body));
+  return response;
 }
 
 }  // namespace web

@@ -16,6 +16,7 @@
 namespace web {
 
 class TUniGUISession;
+class TAnswerRuns;
 
 struct Event {
   std::string session;
@@ -46,6 +47,7 @@ std::optional<Event> DecodeEvent(std::string_view body);
 HttpResponse RunEvent(TUniGUISession& session, const Event& event);
 
 // The changes a response carries: the form's property changes, then the queued browser commands.
-boost::json::array CollectChanges(TUniGUISession& session);
+// runs: where text that many answers share goes in place of being written out (or nullptr).
+boost::json::array CollectChanges(TUniGUISession& session, TAnswerRuns* runs = nullptr);
 
 }  // namespace web

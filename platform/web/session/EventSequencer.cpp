@@ -13,6 +13,16 @@ namespace {
 
 HttpResponse OutOfOrder() { return HttpResponse::Text(409, "Event out of order"); }
 
+// Each answer leaves on its own: one that cannot be sent is reported, and the answers after it
+// (events already run, or waiting ones) still go.
+void SendOne(Reply& reply, HttpResponse response) {
+  try {
+    reply(std::move(response));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "an event's answer could not be sent: %s\n", e.what());
+  }
+}
+
 }  // namespace
 
 HttpResponse SessionGone() { return HttpResponse::Text(410, "Session expired"); }
@@ -62,7 +72,7 @@ void EventSequencer::Submit(std::uint64_t seq, Job job, Reply reply, Clock::time
       }
     }
   }
-  for (auto& [replyTo, response] : answers) replyTo(std::move(response));
+  for (auto& [replyTo, response] : answers) SendOne(replyTo, std::move(response));
 }
 
 void EventSequencer::ExpireParked(Clock::time_point now) {
@@ -78,10 +88,10 @@ void EventSequencer::ExpireParked(Clock::time_point now) {
       it = parked_.erase(it);
     }
   }
-  for (auto& reply : expired) reply(OutOfOrder());
+  for (auto& reply : expired) SendOne(reply, OutOfOrder());
 }
 
-void EventSequencer::Close(const HttpResponse& answer) {
+void EventSequencer::Close(std::shared_ptr<const HttpResponse> answer) {
   std::vector<Reply> waiting;
   {
     std::lock_guard lock(mutex_);
@@ -89,7 +99,7 @@ void EventSequencer::Close(const HttpResponse& answer) {
     for (auto& [seq, parked] : parked_) waiting.push_back(std::move(parked.reply));
     parked_.clear();
   }
-  for (auto& reply : waiting) reply(answer);
+  for (auto& reply : waiting) SendOne(reply, *answer);
 }
 
 }  // namespace web

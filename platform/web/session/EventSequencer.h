@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -35,7 +36,9 @@ public:
 
   // Answers every waiting event with answer at once, and from now on every event that would wait;
   // the next event in order still runs.
-  void Close(const HttpResponse& answer);
+  void Close(const HttpResponse& answer) { Close(std::make_shared<const HttpResponse>(answer)); }
+  // The same, with an answer that many sequencers share (the server's stop closes every session's).
+  void Close(std::shared_ptr<const HttpResponse> answer);
 
   // Runs f while no event of the session runs.
   template <class F>
@@ -58,7 +61,7 @@ private:
   std::uint64_t last_ = 0;
   HttpResponse lastResponse_;
   std::map<std::uint64_t, Parked> parked_;
-  std::optional<HttpResponse> closedWith_;
+  std::shared_ptr<const HttpResponse> closedWith_;
 };
 
 }  // namespace web

@@ -83,6 +83,9 @@ public:
   std::string PublishImage(const std::string& control, std::string jpeg) override {
     return images_.Publish(control, std::move(jpeg));
   }
+  std::string PublishImage(const std::string& control, std::shared_ptr<const TCompactPicture> picture) override {
+    return images_.Publish(control, std::move(picture));
+  }
 
   // Runs the callback of the dialog with that id once, with the result; an unknown id does nothing.
   void AnswerDialog(std::int64_t id, int result);

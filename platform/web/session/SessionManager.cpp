@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/web/Limits.h"
@@ -13,6 +14,13 @@
 #include "platform/web/session/Session.h"
 
 namespace web {
+
+namespace {
+
+// Below this many, ending the sessions takes less than starting threads for it would.
+constexpr std::size_t kSessionsForOneEndingThread = 4096;
+
+}  // namespace
 
 std::string NewSessionId() {
   unsigned char bytes[16];
@@ -156,7 +164,8 @@ void SessionManager::Stop() {
     open.reserve(sessions_.size());
     for (const auto& [id, entry] : sessions_) open.push_back(entry.session);
   }
-  const HttpResponse stopping = ServerStopping(limits_.retryAfter);
+  // One answer for every session: a copy each would cost the stop of a full server time.
+  const auto stopping = std::make_shared<const HttpResponse>(ServerStopping(limits_.retryAfter));
   for (const auto& session : open) session->Sequencer().Close(stopping);
 }
 
@@ -167,10 +176,26 @@ void SessionManager::EndAll() {
     ending.swap(sessions_);
     perClient_.clear();
   }
-  for (auto& [id, entry] : ending) {
-    entry.session->Sequencer().Close(ServerStopping(limits_.retryAfter));
-    entry.session->Sequencer().Locked([&] { entry.session->End(); });
-  }
+  const auto stopping = std::make_shared<const HttpResponse>(ServerStopping(limits_.retryAfter));
+  std::vector<std::shared_ptr<TUniGUISession>> sessions;
+  sessions.reserve(ending.size());
+  for (auto& [id, entry] : ending) sessions.push_back(std::move(entry.session));
+  ending.clear();
+  // Freeing the forms of a hundred thousand sessions takes a second or more on one thread; the
+  // server serves nothing more, so every core takes a share. Each session is ended and freed by
+  // one thread alone, as the reaper does while the pool serves the others.
+  const std::size_t workers =
+      sessions.size() < kSessionsForOneEndingThread ? 1 : std::max(1u, std::thread::hardware_concurrency());
+  const auto endShare = [&](std::size_t first) {
+    for (std::size_t i = first; i < sessions.size(); i += workers) {
+      sessions[i]->Sequencer().Close(stopping);
+      sessions[i]->Sequencer().Locked([&] { sessions[i]->End(); });
+      sessions[i].reset();
+    }
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t w = 1; w < workers; ++w) helpers.emplace_back(endShare, w);
+  endShare(0);
 }
 
 }  // namespace web

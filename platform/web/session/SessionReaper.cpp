@@ -1,5 +1,9 @@
 #include "platform/web/session/SessionReaper.h"
 
+#include <cstdio>
+#include <exception>
+
+#include "platform/web/http/GuardedRun.h"
 #include "platform/web/session/SessionManager.h"
 
 namespace web {
@@ -11,7 +15,7 @@ SessionReaper::~SessionReaper() { Stop(); }
 
 void SessionReaper::Start() {
   startWait();
-  thread_ = std::thread([this] { context_.run(); });
+  thread_ = std::thread([this] { RunGuarded(context_, "reaping idle sessions"); });
 }
 
 void SessionReaper::Stop() {
@@ -23,7 +27,12 @@ void SessionReaper::startWait() {
   timer_.expires_after(interval_);
   timer_.async_wait([this](boost::system::error_code ec) {
     if (ec) return;
-    sessions_.ReapIdle();
+    // A failed round is reported and the next one comes all the same.
+    try {
+      sessions_.ReapIdle();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "reaping idle sessions failed: %s\n", e.what());
+    }
     startWait();
   });
 }

@@ -14,8 +14,10 @@
   const RETRY_MAX_MS = 8000;
 
   const controls = new Map();    // name -> control
+  const boxes = new WeakMap();   // a control's box -> the control
   const order = [];              // controls in creation order
   const dirty = new Map();       // edit name -> text typed since the last event
+  const accepted = new Map();    // edit name -> the text the server last took or set
   const queue = [];
   let seq = 0;
   let busy = false;
@@ -32,8 +34,22 @@
 
   const form = el('div', 't-form');
   document.body.appendChild(form);
+  // Everything placed over the page (dialogs, toasts, notices, the full-size picture) lives in one
+  // box that follows the visual viewport: on a phone, or zoomed in, the layout viewport that fixed
+  // elements refer to is larger than the part of the page the user sees.
+  const layers = el('div', 't-layers');
+  document.body.appendChild(layers);
   const toasts = el('div', 't-toasts');
-  document.body.appendChild(toasts);
+  layers.appendChild(toasts);
+
+  function fitLayers() {
+    const view = window.visualViewport;
+    const s = layers.style;
+    if (!view) { s.width = s.height = '100%'; return; }
+    s.width = view.width + 'px';
+    s.height = view.height + 'px';
+    s.transform = 'translate(' + view.offsetLeft + 'px, ' + view.offsetTop + 'px)';
+  }
 
   function makeControl(desc) {
     const c = { name: desc.name, kind: desc.kind, parent: desc.parent, events: desc.events || [], props: {} };
@@ -46,10 +62,16 @@
         input.type = 'text';
         input.autocomplete = 'off';
         input.dataset.name = desc.name;
-        input.addEventListener('input', () => {
+        // While an input method composes, the text is the IME's: changing it (the character case
+        // included) breaks the composition, and the composing text is not the user's yet.
+        c.composing = false;
+        const typed = () => {
           if (c.props.charCase === 'upper') upperCase(c, input);
           dirty.set(c.name, input.value);
-        });
+        };
+        input.addEventListener('compositionstart', () => { c.composing = true; });
+        input.addEventListener('compositionend', () => { c.composing = false; typed(); });
+        input.addEventListener('input', (ev) => { if (!ev.isComposing && !c.composing) typed(); });
         box.appendChild(input);
         c.input = c.focusable = input;
         break;
@@ -71,6 +93,7 @@
         const list = el('div', 't-list');
         list.setAttribute('role', 'listbox');
         list.dataset.name = desc.name;
+        list.id = 't-list-' + desc.name;
         list.tabIndex = 0;
         c.selected = -1;
         list.addEventListener('click', (ev) => {
@@ -85,17 +108,18 @@
           if (c.events.includes('OnDblClick')) send(c.name, 'OnDblClick');
         });
         list.addEventListener('keydown', (ev) => {
-          const count = list.children.length;
-          let index = c.selected;
-          if (ev.key === 'ArrowDown') index = Math.min(count - 1, index + 1);
-          else if (ev.key === 'ArrowUp') index = Math.max(0, index - 1);
-          else if (ev.key === 'Enter' && c.events.includes('OnDblClick')) { send(c.name, 'OnDblClick'); return; }
-          else return;
+          if (ev.key === 'Enter') {
+            if (c.events.includes('OnDblClick')) send(c.name, 'OnDblClick');
+            return;
+          }
+          const index = keyedIndex(c, ev.key);
+          if (index === null) return;
           ev.preventDefault();
           if (index >= 0 && index !== c.selected) {
             select(c, index);
             if (c.events.includes('OnClick')) send(c.name, 'OnClick');
           }
+          reveal(c);
         });
         box.appendChild(list);
         c.list = c.focusable = list;
@@ -123,6 +147,7 @@
       case 'titlepanel': {
         const title = el('div', 't-title');
         c.titleText = el('span', 't-title-text');
+        c.titleText.id = 't-title-' + desc.name;
         const fold = el('button', 't-fold');
         fold.type = 'button';
         fold.addEventListener('click', () => { c.collapsed = !c.collapsed; refreshFold(c); layout(); });
@@ -145,6 +170,7 @@
         break;
     }
     controls.set(c.name, c);
+    if (c.box) boxes.set(c.box, c);
     order.push(c);
     return c;
   }
@@ -218,11 +244,49 @@
     return option && option.parentNode === c.list ? Array.prototype.indexOf.call(c.list.children, option) : -1;
   }
 
+  // The option a listbox key moves the selection to, or null for a key the list leaves alone.
+  function keyedIndex(c, key) {
+    const count = c.list.children.length;
+    if (count === 0) return null;
+    const at = c.selected;
+    const first = c.list.children[0];
+    const page = Math.max(1, Math.floor(c.list.clientHeight / Math.max(1, first.offsetHeight)) - 1);
+    switch (key) {
+      case 'ArrowDown': return Math.min(count - 1, at + 1);
+      case 'ArrowUp': return Math.max(0, at - 1);
+      case 'Home': return 0;
+      case 'End': return count - 1;
+      case 'PageDown': return Math.min(count - 1, Math.max(0, at) + page);
+      case 'PageUp': return Math.max(0, at - page);
+      default: return null;
+    }
+  }
+
+  // Scrolls the list, and only the list, until its selected option is inside its box.
+  function reveal(c) {
+    const option = c.list.children[c.selected];
+    if (!option) return;
+    const list = c.list;
+    const r = option.getBoundingClientRect();
+    const top = r.top - list.getBoundingClientRect().top - list.clientTop;
+    const bottom = top + r.height;
+    // Whole pixels, rounded away from the option: options need not be a whole number of pixels high.
+    if (top < 0) list.scrollTop += Math.floor(top);
+    else if (bottom > list.clientHeight) list.scrollTop += Math.ceil(bottom - list.clientHeight);
+  }
+
+  // The selection is told to assistive technology through aria-activedescendant, since the focus
+  // stays on the list itself; every option therefore has an id.
   function select(c, index) {
     c.selected = index;
+    const prefix = c.list.id + '-';
     Array.prototype.forEach.call(c.list.children, (option, i) => {
       option.setAttribute('aria-selected', i === index ? 'true' : 'false');
+      if (option.id !== prefix + i) option.id = prefix + i;
     });
+    const chosen = c.list.children[index];
+    if (chosen) c.list.setAttribute('aria-activedescendant', chosen.id);
+    else c.list.removeAttribute('aria-activedescendant');
   }
 
   function refreshFold(c) {
@@ -235,6 +299,40 @@
 
   // ---- properties -----------------------------------------------------------------------------
 
+  // A control's name for assistive technology: the one the server gave it, else, for a button that
+  // shows no caption, its hint.
+  function nameControl(c) {
+    if (!c.focusable) return;
+    const name = c.props.label || (c.kind === 'button' && !c.props.caption ? c.props.hint : '');
+    if (name) c.focusable.setAttribute('aria-label', name);
+    else c.focusable.removeAttribute('aria-label');
+  }
+
+  // The keyboard follows the document's order: siblings that have a tab order take their places
+  // among themselves in that order. (A positive tabindex would put them before everything else on
+  // the page, out of step with the order a screen reader reads.)
+  function arrangeTabOrder(parent) {
+    const ordered = (e) => boxes.has(e) && boxes.get(e).props.tabOrder >= 0;
+    const kids = Array.from(parent.children);
+    const sorted = kids.filter(ordered).sort((a, b) => boxes.get(a).props.tabOrder - boxes.get(b).props.tabOrder);
+    let next = 0;
+    const arranged = kids.map((e) => (ordered(e) ? sorted[next++] : e));
+    if (arranged.some((e, i) => e !== kids[i])) parent.append(...arranged);
+  }
+
+  // The server's text for an edit field. Text the user typed after the event this answers, or is
+  // composing, is newer: it stays, goes with the next event and comes back in the server's case.
+  // Otherwise the field shows the server's text with the caret where the user left it.
+  function showServerText(c, value) {
+    const input = c.input;
+    accepted.set(c.name, value);
+    if (dirty.has(c.name) || c.composing || input.value === value) return;
+    const focused = document.activeElement === input;
+    const start = input.selectionStart, end = input.selectionEnd, direction = input.selectionDirection;
+    input.value = value;
+    if (focused) input.setSelectionRange(Math.min(start, value.length), Math.min(end, value.length), direction);
+  }
+
   function setProp(c, key, value) {
     c.props[key] = value;
     const box = c.box;
@@ -244,21 +342,25 @@
         if (c.input) c.input.disabled = !value;
         if (box) box.classList.toggle('t-disabled', !value);
         return false;
-      case 'hint': if (box) { if (value) box.title = value; else box.removeAttribute('title'); } return false;
+      case 'hint':
+        if (box) { if (value) box.title = value; else box.removeAttribute('title'); }
+        nameControl(c);
+        return false;
+      case 'label': nameControl(c); return false;
       case 'color': if (box) box.style.backgroundColor = value || ''; return false;
-      case 'tabOrder': if (c.focusable && value >= 0) c.focusable.tabIndex = value; return false;
+      case 'tabOrder': if (box && box.parentNode) arrangeTabOrder(box.parentNode); return false;
       case 'align': case 'left': case 'top': case 'width': case 'height': return true;
     }
     switch (c.kind) {
       case 'edit':
-        if (key === 'text') { if (c.input.value !== value) c.input.value = value; dirty.delete(c.name); }
+        if (key === 'text') showServerText(c, value);
         else if (key === 'placeholder') c.input.placeholder = value;
         else if (key === 'readOnly') c.input.readOnly = value;
         else if (key === 'charCase') c.input.style.textTransform = value === 'upper' ? 'uppercase' : value === 'lower' ? 'lowercase' : '';
         else if (key === 'maxLength') { if (value > 0) c.input.maxLength = value; else c.input.removeAttribute('maxlength'); }
         break;
       case 'button':
-        if (key === 'caption') { c.caption.textContent = value; c.caption.hidden = !value; }
+        if (key === 'caption') { c.caption.textContent = value; c.caption.hidden = !value; nameControl(c); }
         else if (key === 'icon') { if (value) c.icon.src = value; else c.icon.removeAttribute('src'); c.icon.hidden = !value; }
         break;
       case 'listbox':
@@ -275,6 +377,7 @@
         break;
       case 'htmlframe':
         if (key === 'html') showHtml(c, value);
+        else if (key === 'title') { const frame = c.box.querySelector('iframe'); if (frame) frame.title = value; }
         break;
       case 'image':
         if (key === 'src') { if (value) c.img.src = value; else c.img.removeAttribute('src'); c.img.hidden = !value; }
@@ -315,6 +418,7 @@
       frame = el('iframe', 't-htmlframe-page');
       // One permission attribute: allow, fullscreen included (allowfullscreen beside it draws a warning).
       frame.setAttribute('allow', 'camera; microphone; fullscreen; display-capture; autoplay');
+      if (c.props.title) frame.title = c.props.title;
       c.box.appendChild(frame);
     }
     // The page's own percentages (an iframe at height 100%) refer to the control's box, as they would
@@ -393,12 +497,17 @@
     pump();
   }
 
+  // An edit's text as an event carries it.
+  function sentForm(c, text) {
+    return c.props.charCase === 'upper' ? held(c, text.toUpperCase()) : text;
+  }
+
   // The typed texts and every list's selection travel with each event.
   function values() {
     const v = {};
     for (const [name, text] of dirty) {
       const c = controls.get(name);
-      v[name] = c && c.props.charCase === 'upper' ? held(c, text.toUpperCase()) : text;
+      v[name] = c ? sentForm(c, text) : text;
     }
     dirty.clear();
     for (const c of order) if (c.kind === 'listbox') v[c.name] = c.selected;
@@ -448,13 +557,12 @@
     const retry = el('span');
     retry.textContent = texts.retry || 'Retrying...';
     banner.append(error, ' ', retry);
-    document.body.appendChild(banner);
+    layers.appendChild(banner);
   }
 
   // An answer this page cannot apply: the user is told, and offered a reload. A refusal of one event
-  // leaves the page working (the server counted the event as answered), but the texts it carried
-  // never arrived, so they go again with the next event. A 409 means the page lost its place in the
-  // sequence for good.
+  // leaves the page working (the server counted the event as answered). A 409 means the page lost
+  // its place in the sequence for good.
   async function answer(response, sent) {
     const type = response.headers.get('Content-Type') || '';
     if (response.status === 200 && type.startsWith('text/html')) {
@@ -468,7 +576,7 @@
     }
     if (response.status === 410) {
       end();
-      dialog('Session ended', 'This page\u2019s session has ended.', [{ label: 'Reload', result: 0 }], () => { location.href = '/'; });
+      sessionEnded();
       return;
     }
     if (response.status === 409) {
@@ -478,17 +586,52 @@
       return;
     }
     if (response.status !== 200) {
-      for (const name of Object.keys(sent)) {
-        const c = controls.get(name);
-        if (c && c.input && !dirty.has(name)) dirty.set(name, c.input.value);
-      }
+      forgetRefused(sent);
+      // OK keeps the page: it has the focus and answers Escape, so no key throws the page away.
       dialog(document.title, 'The server could not take your last action. Reload the page, or choose OK to go on with this page.',
-        [{ label: 'Reload', result: 0 }, { label: 'OK', result: 1 }], (result) => { if (result === 0) location.href = '/'; });
+        [{ label: 'Reload', result: 0 }, { label: 'OK', result: 1 }], (result) => { if (result === 0) location.href = '/'; }, 1);
       return;
     }
+    for (const name of Object.keys(sent)) if (controls.get(name).kind === 'edit') accepted.set(name, sent[name]);
     const data = await response.json();
     apply(data.changes || []);
     if (data.error) dialog(document.title, data.error, [{ label: 'OK', result: 1 }]);
+  }
+
+  // The server refused the event and every text it carried: sent again unchanged, each would be
+  // refused again with every tick. A field that still shows a refused text goes back to the text the
+  // server last took; one the user has typed into since keeps the newer text, which goes next.
+  function forgetRefused(sent) {
+    for (const [name, text] of Object.entries(sent)) {
+      const c = controls.get(name);
+      if (!c || c.kind !== 'edit' || c.composing) continue;
+      if (dirty.has(name) && sentForm(c, dirty.get(name)) !== text) continue;
+      dirty.delete(name);
+      c.input.value = accepted.get(name) || '';
+    }
+  }
+
+  // A page whose session has ended says so without covering the page: a call in the conference
+  // frame goes on, and nothing takes the focus from it, until the user reloads.
+  function sessionEnded() {
+    const notice = el('div', 't-notice');
+    notice.setAttribute('role', 'alertdialog');
+    notice.setAttribute('aria-modal', 'false');
+    const heading = el('strong', 't-notice-title');
+    heading.id = 't-notice-title';
+    heading.textContent = 'Session ended';
+    const text = el('span', 't-notice-text');
+    text.id = 't-notice-text';
+    text.setAttribute('role', 'alert');
+    text.textContent = 'This page\u2019s session has ended.';
+    notice.setAttribute('aria-labelledby', heading.id);
+    notice.setAttribute('aria-describedby', text.id);
+    const reload = el('button', 't-btn');
+    reload.type = 'button';
+    reload.textContent = 'Reload';
+    reload.addEventListener('click', () => { location.href = '/'; });
+    notice.append(heading, ' ', text, ' ', reload);
+    layers.appendChild(notice);
   }
 
   function end() {
@@ -557,14 +700,16 @@
       .filter((e) => e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0);
   }
 
-  // Shows `overlay` as a modal layer: the focus moves to its first button and stays inside it, and
-  // Escape calls onEscape. Returns the function that closes it, which gives the focus back to the
-  // control that had it and tells whether this call closed it.
-  function openModal(overlay, onEscape) {
+  // Shows `overlay` as a modal layer: the focus moves to `start` (or its first button) and stays
+  // inside it, and Escape calls onEscape. Returns the function that closes it, which gives the focus
+  // back to the control that had it and tells whether this call closed it.
+  function openModal(overlay, onEscape, start) {
     const layer = { overlay: overlay, onEscape: onEscape, returnTo: document.activeElement };
     modals.push(layer);
-    document.body.appendChild(overlay);
-    const first = focusables(overlay)[0];
+    layers.appendChild(overlay);
+    // A press on the backdrop would take the focus out of the layer, to the page's body.
+    overlay.addEventListener('mousedown', (ev) => { if (ev.target === overlay) ev.preventDefault(); });
+    const first = start || focusables(overlay)[0];
     if (first) first.focus();
     return function close() {
       const index = modals.indexOf(layer);
@@ -603,11 +748,14 @@
     if (first) first.focus();
   });
 
-  // A message box or a confirmation: text, and one button per answer. Escape answers as its No
-  // button, or as its only button.
-  function dialog(title, text, buttons, onAnswer) {
+  // A message box or a confirmation: text, and one button per answer. The focus starts on the first
+  // button; Escape answers as its No button, or as its only button. `keep`: the result of the button
+  // that keeps the page as it is, which then has both.
+  function dialog(title, text, buttons, onAnswer, keep) {
     const overlay = el('div', 't-overlay');
     const box = el('div', 't-dialog');
+    // A press on the dialog's text leaves the focus in the dialog.
+    box.tabIndex = -1;
     box.setAttribute('role', 'alertdialog');
     box.setAttribute('aria-modal', 'true');
     const heading = el('div', 't-dialog-title');
@@ -620,6 +768,7 @@
     box.setAttribute('aria-describedby', body.id);
     const row = el('div', 't-dialog-buttons');
     let escapeButton = null;
+    let keepButton = null;
     for (const b of buttons) {
       const button = el('button', 't-btn');
       button.type = 'button';
@@ -628,11 +777,12 @@
         if (close() && onAnswer) onAnswer(b.result);
       });
       if (b.result === RESULT_NO || buttons.length === 1) escapeButton = button;
+      if (b.result === keep) keepButton = escapeButton = button;
       row.appendChild(button);
     }
     box.append(heading, body, row);
     overlay.appendChild(box);
-    const close = openModal(overlay, () => { if (escapeButton) escapeButton.click(); });
+    const close = openModal(overlay, () => { if (escapeButton) escapeButton.click(); }, keepButton);
   }
 
   // ---- start ----------------------------------------------------------------------------------
@@ -646,8 +796,21 @@
     const c = controls.get(desc.name);
     for (const key of itemsFirst(desc.props)) setProp(c, key, desc.props[key]);
   }
+  // A list in a titled panel is named by the panel's title.
+  for (const c of order) {
+    if (c.kind !== 'listbox' || c.props.label) continue;
+    let panel = controls.get(c.parent);
+    while (panel && panel.kind !== 'titlepanel') panel = controls.get(panel.parent);
+    if (panel) c.list.setAttribute('aria-labelledby', panel.titleText.id);
+  }
   layout();
+  fitLayers();
   window.addEventListener('resize', layout);
+  window.addEventListener('resize', fitLayers);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', fitLayers);
+    window.visualViewport.addEventListener('scroll', fitLayers);
+  }
   apply(boot.changes || []);
   document.documentElement.dataset.ready = '1';
 })();
