@@ -150,7 +150,7 @@ HttpResponse Router::Image(std::string_view rest) {
   auto jpeg = session->Images().Find(control, version);
   if (!jpeg) return HttpResponse::Text(404, "Not found");
   HttpResponse response{200, "image/jpeg", {}, {{"Cache-Control", "private, max-age=3600"}}};
-  // The file the session keeps goes out as it is, not copied.
+  // The file goes out as the store gives it (kept, or made now for a compact picture), not copied.
   response.parts.push_back(std::move(jpeg));
   return response;
 }
