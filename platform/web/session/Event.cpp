@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/rtl/Ascii.h"
 #include "platform/web/session/CurrentSession.h"
 #include "platform/web/controls/Form.h"
 #include "platform/web/session/Session.h"
@@ -39,8 +40,7 @@ int HexUnit(std::string_view text, size_t at) {
   if (at + 4 > text.size()) return -1;
   int unit = 0;
   for (size_t i = at; i < at + 4; ++i) {
-    const char c = text[i];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = rtl::HexDigit(text[i]);
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }

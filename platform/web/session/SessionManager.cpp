@@ -43,7 +43,10 @@ std::string NewSessionId() {
 }
 
 SessionManager::SessionManager(std::u16string title, TServerMessages messages, ServerLimits limits)
-    : title_(std::move(title)), messages_(std::make_shared<const TServerMessages>(std::move(messages))), limits_(limits) {}
+    : title_(std::move(title)),
+      messages_(std::make_shared<const TServerMessages>(std::move(messages))),
+      limits_(limits),
+      stoppingAnswer_(std::make_shared<const HttpResponse>(ServerStopping(limits.retryAfter))) {}
 
 SessionManager::~SessionManager() { EndAll(); }
 
@@ -86,7 +89,7 @@ std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& clie
     sessions_.emplace(session->Id(), Entry{session, client});
     stopping = stopping_;
   }
-  if (stopping) session->Sequencer().Close(ServerStopping(limits_.retryAfter));
+  if (stopping) session->Sequencer().Close(stoppingAnswer_);
   return session;
 }
 
@@ -164,9 +167,7 @@ void SessionManager::Stop() {
     open.reserve(sessions_.size());
     for (const auto& [id, entry] : sessions_) open.push_back(entry.session);
   }
-  // One answer for every session: a copy each would cost the stop of a full server time.
-  const auto stopping = std::make_shared<const HttpResponse>(ServerStopping(limits_.retryAfter));
-  for (const auto& session : open) session->Sequencer().Close(stopping);
+  for (const auto& session : open) session->Sequencer().Close(stoppingAnswer_);
 }
 
 void SessionManager::EndAll() {
@@ -176,7 +177,6 @@ void SessionManager::EndAll() {
     ending.swap(sessions_);
     perClient_.clear();
   }
-  const auto stopping = std::make_shared<const HttpResponse>(ServerStopping(limits_.retryAfter));
   std::vector<std::shared_ptr<TUniGUISession>> sessions;
   sessions.reserve(ending.size());
   for (auto& [id, entry] : ending) sessions.push_back(std::move(entry.session));
@@ -188,7 +188,7 @@ void SessionManager::EndAll() {
       sessions.size() < kSessionsForOneEndingThread ? 1 : std::max(1u, std::thread::hardware_concurrency());
   const auto endShare = [&](std::size_t first) {
     for (std::size_t i = first; i < sessions.size(); i += workers) {
-      sessions[i]->Sequencer().Close(stopping);
+      sessions[i]->Sequencer().Close(stoppingAnswer_);
       sessions[i]->Sequencer().Locked([&] { sessions[i]->End(); });
       sessions[i].reset();
     }

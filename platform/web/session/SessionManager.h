@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/web/http/ClientAddress.h"
+#include "platform/web/http/Http.h"
 #include "platform/web/Limits.h"
 #include "platform/web/session/ServerMessages.h"
 
@@ -60,6 +61,8 @@ private:
   const std::u16string title_;
   const std::shared_ptr<const TServerMessages> messages_;  // one copy for every session
   const ServerLimits limits_;
+  // The 503 of a stopping server, one for every session: a copy each would slow a full server's stop.
+  const std::shared_ptr<const HttpResponse> stoppingAnswer_;
   mutable std::mutex mutex_;
   // Looked up by the string_view a request holds, without a copy.
   struct IdHash {
