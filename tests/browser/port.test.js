@@ -28,7 +28,7 @@ async function run(args) {
     const stuck = setTimeout(() => child.kill('SIGKILL'), 120000);
     child.stderr.on('data', (chunk) => {
       stderr += chunk;
-      const listening = /^Listening on port (\d+)$/m.exec(stderr);
+      const listening = /^Listening on port (\d+)\n/m.exec(stderr);
       if (listening) {
         clearTimeout(stuck);
         resolve({ port: Number(listening[1]) });
