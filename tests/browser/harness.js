@@ -4,6 +4,7 @@
 
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
@@ -16,43 +17,77 @@ const chromiumArgs = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
-// Starts the server on a port the system picks as the server binds it (/port=0), so that no other
-// process can take the port in between; the server names it on stderr. Rejects (the test fails)
-// when it does not listen within the time.
-async function startServer(extraArgs = []) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-opener-'));
-  const opened = path.join(dir, 'opened.txt');
-  const opener = path.join(dir, 'xdg-open');
-  fs.writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
-  const child = spawn(serverBinary, ['/port=0', ...extraArgs], {
-    env: { ...process.env, PATH: `${dir}:${process.env.PATH}` },
-    stdio: ['ignore', 'pipe', 'pipe'],
+// A port that no socket holds at the moment of asking. Another process may still take it before the
+// server binds it: startServer then tries another.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
   });
+}
+
+// One start of the server on `port`: resolves once it says it listens there, or once it has exited
+// (its exit code and what it said). A server that does neither within a generous while is killed.
+function startOnPort(port, extraArgs, env) {
+  const child = spawn(serverBinary, [`/port=${port}`, ...extraArgs], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr += chunk; });
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
-  const deadline = Date.now() + 60000;
-  let listening;
-  while (!(listening = /Listening on port (\d+)/.exec(stderr))) {
-    if (child.exitCode !== null || Date.now() > deadline) {
-      child.kill('SIGKILL');
-      throw new Error(`server did not start: ${stderr}`);
+  const started = new Promise((resolve) => {
+    const stuck = setTimeout(() => child.kill('SIGKILL'), 120000);
+    child.stderr.on('data', (chunk) => {
+      stderr += chunk;
+      if (stderr.includes(`Listening on port ${port}\n`)) {
+        clearTimeout(stuck);
+        resolve({ child, exited, stderr: () => stderr });
+      }
+    });
+    exited.then(({ code, signal }) => {
+      clearTimeout(stuck);
+      resolve({ code, signal, stderr: () => stderr });
+    });
+  });
+  return started;
+}
+
+// Starts the server on a free port with /port=N; when another process took that port first (the
+// server says it cannot bind it and exits), it starts again on another. Each start has its own
+// stand-in opener, so the addresses recorded are those of the server that runs. Rejects (the test
+// fails) when the server does not start for any other reason.
+async function startServer(extraArgs = []) {
+  const folders = [];
+  const removeFolders = () => folders.forEach((dir) => fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5 }));
+  for (let attempt = 1; ; ++attempt) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaly-opener-'));
+    folders.push(dir);
+    const opened = path.join(dir, 'opened.txt');
+    fs.writeFileSync(path.join(dir, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+    const port = await freePort();
+    const started = await startOnPort(port, extraArgs, { ...process.env, PATH: `${dir}:${process.env.PATH}` });
+    if (started.child) {
+      const { child, exited } = started;
+      return {
+        port,
+        url: `http://localhost:${port}/`,
+        openedAddresses: () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+        stderr: started.stderr,
+        async stop() {
+          if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+          const result = await exited;
+          removeFolders();
+          return result;
+        },
+      };
     }
-    await new Promise((r) => setTimeout(r, 50));
+    const taken = started.stderr().includes(`could not start on port ${port}: Address already in use`);
+    if (!taken || attempt === 20) {
+      removeFolders();
+      throw new Error(`server did not start (exit ${started.code}, signal ${started.signal}): ${started.stderr()}`);
+    }
   }
-  const port = Number(listening[1]);
-  return {
-    port,
-    url: `http://localhost:${port}/`,
-    openedAddresses: () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
-    stderr: () => stderr,
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      const result = await exited;
-      fs.rmSync(dir, { recursive: true, force: true });
-      return result;
-    },
-  };
 }
 
 // A fresh Chromium profile; requests leave only for this machine. The conference service gets a
@@ -141,4 +176,4 @@ async function recordScriptsAndStyles(context, page) {
   return () => [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
 }
 
-module.exports = { startServer, startBrowser, serverAndBrowser, settled, readQrCodes, recordScriptsAndStyles, repo };
+module.exports = { serverBinary, startServer, startBrowser, serverAndBrowser, settled, readQrCodes, recordScriptsAndStyles, repo };

@@ -15,6 +15,9 @@ TEST(CommandLine, OnlyASlashPortWithANonZeroDecimalOverridesThePort) {
       {{"/PORT=9090"}, 9090},
       {{"/Port=09090"}, 9090},
       {{"/port=0"}, std::nullopt},
+      {{"/PORT=0"}, std::nullopt},
+      {{"/port=00"}, std::nullopt},
+      {{"/port=0x"}, std::nullopt},
       {{"/port=abc"}, std::nullopt},
       {{"/port=90x"}, std::nullopt},
       {{"/port=-5"}, std::nullopt},
@@ -28,25 +31,6 @@ TEST(CommandLine, OnlyASlashPortWithANonZeroDecimalOverridesThePort) {
   for (const auto& c : cases) {
     const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.back();
     EXPECT_EQ(web::PortOverride(web::ParseCommandLine(c.arguments)), c.port) << shown;
-  }
-}
-
-// Port 0 overrides nothing; it asks for a port the system picks (the tests' servers run so).
-TEST(CommandLine, OnlyASlashPortOfZeroAsksForAnyPort) {
-  struct Case {
-    std::vector<std::string> arguments;
-    bool any;
-  };
-  const Case cases[] = {
-      {{"/port=0"}, true}, {{"/PORT=0"}, true}, {{}, false},         {{"/port=00"}, false},
-      {{"/port="}, false}, {{"port=0"}, false}, {{"/port=9090"}, false}, {{"/port=0x"}, false},
-  };
-  for (const auto& c : cases) {
-    const auto parameters = web::ParseCommandLine(c.arguments);
-    EXPECT_EQ(web::AsksForAnyPort(parameters), c.any) << (c.arguments.empty() ? "(none)" : c.arguments.back());
-    if (c.any) {
-      EXPECT_EQ(web::PortOverride(parameters), std::nullopt);
-    }
   }
 }
 

@@ -27,9 +27,4 @@ std::optional<std::uint16_t> PortOverride(const std::map<std::string, std::strin
   return static_cast<std::uint16_t>(value);
 }
 
-bool AsksForAnyPort(const std::map<std::string, std::string>& parameters) {
-  const auto it = parameters.find("port");
-  return it != parameters.end() && it->second == "0";
-}
-
 }  // namespace web

@@ -13,11 +13,8 @@ namespace web {
 // name without the "/".
 std::map<std::string, std::string> ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The "port" value when it is a decimal number from 1 to 65535.
+// The "port" value when it is a decimal number from 1 to 65535; any other value (0 among them)
+// overrides nothing.
 std::optional<std::uint16_t> PortOverride(const std::map<std::string, std::string>& parameters);
-
-// Whether the "port" value is 0: a test's request for a port the system picks, which the server
-// then reports on stderr.
-bool AsksForAnyPort(const std::map<std::string, std::string>& parameters);
 
 }  // namespace web

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <boost/system/system_error.hpp>
 
 #include "platform/rtl/UString.h"
 #include "platform/web/Limits.h"
@@ -41,6 +44,18 @@ std::string ServerName(std::u16string_view title) {
   return name;
 }
 
+// Runs a step of taking the port. Its failure carries the system's reason alone ("Address already in
+// use", "Permission denied"), which the start-up's failure line shows; the network library would
+// add its own source location.
+template <class Step>
+void TakingThePort(Step step) {
+  try {
+    step();
+  } catch (const boost::system::system_error& e) {
+    throw std::runtime_error(e.code().message());
+  }
+}
+
 }  // namespace
 
 TUniGUIServerModule* UniGUIServerInstance() { return instance.load(); }
@@ -72,26 +87,27 @@ SessionManager* TUniGUIServerModule::Sessions() const { return server_ ? &server
 
 void TUniGUIServerModule::Prepare(const std::vector<std::string>& arguments) {
   const auto parameters = ParseCommandLine(arguments);
-  portOverride_ = AsksForAnyPort(parameters) ? std::optional<std::uint16_t>(0) : PortOverride(parameters);
+  portOverride_ = PortOverride(parameters);
   FirstInit();
   Port = 8077;
   LoadStoredSettings();
 }
 
 void TUniGUIServerModule::Start() {
-  // Port 0 asks the system for a port: it is taken before OnBeforeInit, whose start page names it.
-  // Any other port is bound after OnBeforeInit, as the start-up's order has it.
+  // A Port setting of 0 (only the tests' in-process servers set it; the command line cannot) asks
+  // the system for a port: it is taken before OnBeforeInit, whose start page names it. Any other
+  // port is bound after OnBeforeInit, as the start-up's order has it.
   if (GetTcpPort() == 0) {
     makeServer();
-    server_->Bind(0);
+    TakingThePort([this] { server_->Bind(0); });
   }
   if (OnBeforeInit) OnBeforeInit(this);
 
   if (!server_) {
     makeServer();
-    server_->Bind(GetTcpPort());
+    TakingThePort([this] { server_->Bind(GetTcpPort()); });
   }
-  server_->Listen();
+  TakingThePort([this] { server_->Listen(); });
   // A thread per core: the handlers run on these threads too.
   server_->Start(std::max(2u, std::thread::hardware_concurrency()));
   std::fprintf(stderr, "Listening on port %u\n", unsigned(ListeningPort()));

@@ -43,8 +43,8 @@ public:
   TNotifyEvent OnBeforeInit;
   TNotifyEvent OnDestroy;
 
-  // The port in use: the command line's override, else Port; for port 0, once start-up has bound
-  // it, the one the system chose.
+  // The port in use: the command line's override, else Port; for a Port of 0 (set by in-process
+  // tests, never by the command line), once start-up has bound it, the one the system chose.
   std::uint16_t GetTcpPort() const;
   // The port the server listens on (the one the system chose when the port in use is 0); 0 while
   // it does not listen.
@@ -57,7 +57,7 @@ public:
   // Start-up up to and including the stored settings (tests stop here).
   void Prepare(const std::vector<std::string>& arguments);
   // The rest of start-up: OnBeforeInit, sessions and folders, then the listener. Throws when the
-  // port cannot be used. Port 0 is bound first, so that OnBeforeInit sees the port taken.
+  // port cannot be used, with the system's reason as its text. Port 0 is bound first, so that OnBeforeInit sees the port taken.
   void Start();
   // Stops listening, ends every session, then runs OnDestroy. Runs once.
   void Shutdown();
