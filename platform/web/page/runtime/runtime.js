@@ -780,7 +780,10 @@
       if (b.result === keep) keepButton = escapeButton = button;
       row.appendChild(button);
     }
-    box.append(heading, body, row);
+    // The title and text scroll together where the dialog is short of height; the buttons stay.
+    const content = el('div', 't-dialog-content');
+    content.append(heading, body);
+    box.append(content, row);
     overlay.appendChild(box);
     const close = openModal(overlay, () => { if (escapeButton) escapeButton.click(); }, keepButton);
   }
