@@ -67,16 +67,24 @@ test('every control has a name, the frame names its room, and Tab goes in the or
   assert.equal(await page.locator('button[data-name="btnWebsite"]').evaluate((b) => b.title + b.parentNode.title), '');
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('[tabindex]')].filter((e) => e.tabIndex > 0).length), 0);
 
-  const order = [];
-  await field(page, 'edRoom').focus();
-  for (let i = 0; i < 8; ++i) {
-    await page.keyboard.press('Tab');
-    order.push(await page.evaluate(() => document.activeElement.dataset.name || document.activeElement.getAttribute('aria-label')));
-  }
-  assert.deepEqual(order, ['Create', 'edRoomAddress', 'BtnCopyConferenceaddress', 'Collapse', 'lsRoomList', 'btnTelegram', 'btnWebsite', 'Close']);
+  // The controls Tab reaches from the room field, up to Close.
+  const tabWalk = async () => {
+    const order = [];
+    await field(page, 'edRoom').focus();
+    while (order.length < 12 && order[order.length - 1] !== 'Close') {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.dataset.name || document.activeElement.getAttribute('aria-label')));
+    }
+    return order;
+  };
+  assert.deepEqual(await tabWalk(), ['Create', 'edRoomAddress', 'BtnCopyConferenceaddress', 'Collapse', 'lsRoomList', 'btnTelegram', 'btnWebsite', 'Close']);
 
-  const name = 'TITLED ' + unique();
+  // A long name's QR code is scaled down and takes the focus, where it is drawn: below the list,
+  // before the link buttons.
+  const name = 'TITLED ' + 'T'.repeat(30) + ' ' + unique();
   await create(page, name);
+  await page.locator('img[data-name="QrCodeImage"].t-scaled').waitFor();
+  assert.deepEqual(await tabWalk(), ['Create', 'edRoomAddress', 'BtnCopyConferenceaddress', 'Collapse', 'lsRoomList', 'QrCodeImage', 'btnTelegram', 'btnWebsite', 'Close']);
   assert.equal(await page.locator('[data-name="ChatRoom"] iframe').getAttribute('title'), 'Conference room ' + name);
   await page.close();
 });

@@ -242,3 +242,116 @@ test('zoomed in on a phone, a dialog and a toast lie in the part the user sees',
     await phone.close();
   }
 });
+
+// Each button of a layer, zoomed in on a phone: inside the layer's own box, inside the part of the
+// page the user sees, and the element found at its centre, where a touch lands. Empty when all hold.
+function misplacedButtons(layer) {
+  return layer.evaluate((box) => {
+    const v = window.visualViewport;
+    const view = { left: v.offsetLeft, top: v.offsetTop, right: v.offsetLeft + v.width, bottom: v.offsetTop + v.height };
+    const within = (r, outer) => r.left >= outer.left - 0.5 && r.top >= outer.top - 0.5 &&
+      r.right <= outer.right + 0.5 && r.bottom <= outer.bottom + 0.5 && r.width > 0 && r.height > 0;
+    const outer = box.getBoundingClientRect();
+    const faults = [];
+    const buttons = [...box.querySelectorAll('button')];
+    if (buttons.length === 0) faults.push('no button');
+    for (const button of buttons) {
+      const r = button.getBoundingClientRect();
+      const at = (n) => Math.round(n * 10) / 10;
+      const where = `${button.textContent} [${[r.left, r.top, r.right, r.bottom].map(at)}]`;
+      if (!within(r, outer)) faults.push(`${where} outside its box [${[outer.left, outer.top, outer.right, outer.bottom].map(at)}]`);
+      if (!within(r, view)) faults.push(`${where} outside the visual viewport [${[view.left, view.top, view.right, view.bottom].map(at)}]`);
+      const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      if (!hit || !button.contains(hit)) faults.push(`${where} not reached at its centre (${hit ? hit.outerHTML.slice(0, 60) : 'nothing'})`);
+    }
+    return faults;
+  });
+}
+
+// The layers with buttons, each brought up on a page zoomed in; the notice comes last, for it ends
+// the page.
+const BUTTONED_LAYERS = [
+  {
+    what: 'the question about an existing room',
+    async show(page) {
+      const name = 'ZOOM ' + Math.random().toString(36).slice(2, 9).toUpperCase();
+      await page.locator('input[data-name="edRoom"]').fill(name);
+      await page.locator('button[data-name="Create"]').dispatchEvent('click');
+      await settled(page);
+      await page.locator('button[data-name="Create"]').dispatchEvent('click');
+      const question = page.getByRole('alertdialog').filter({ hasText: 'Room already exists' });
+      await question.waitFor();
+      return question;
+    },
+    async dismiss(page, layer) {
+      await page.keyboard.press('Escape');
+      await layer.waitFor({ state: 'detached' });
+      await settled(page);
+    },
+  },
+  {
+    what: 'the dialog after a refused event',
+    async show(page) {
+      // The server takes the event's place from its address and refuses its body.
+      await page.route('**/event?*', (route) => route.continue({ postData: '{"session":' }), { times: 1 });
+      await page.locator('button[data-name="BtnCopyConferenceaddress"]').dispatchEvent('click');
+      const refused = page.getByRole('alertdialog').filter({ hasText: 'could not take your last action' });
+      await refused.waitFor();
+      return refused;
+    },
+    async dismiss(page, layer) {
+      await page.keyboard.press('Escape');
+      await layer.waitFor({ state: 'detached' });
+      await settled(page);
+    },
+  },
+  {
+    what: 'the notice of a lost session',
+    async show(page) {
+      await page.route('**/event?*', (route) => {
+        const url = new URL(route.request().url());
+        url.searchParams.set('session', '0'.repeat(32));
+        route.continue({ url: url.href, postData: JSON.stringify({ ...JSON.parse(route.request().postData()), session: '0'.repeat(32) }) });
+      });
+      await page.locator('button[data-name="BtnCopyConferenceaddress"]').dispatchEvent('click');
+      const notice = page.locator('.t-notice');
+      await notice.waitFor();
+      return notice;
+    },
+    async dismiss() {},
+  },
+];
+
+// Zoomed in far enough, the notice's one row and the dialogs' row of buttons were wider than the
+// part of the page the user sees: a Reload off the screen, buttons cut at both sides.
+test('zoomed in on a phone, each button of the notice and the dialogs lies in its box and in sight, and takes a touch', async () => {
+  const PHONES = [
+    { viewport: { width: 320, height: 568 }, deviceScaleFactor: 2 },
+    { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+  ];
+  const ZOOMS = [1, 1.5, 2, 3];
+  const faults = [];
+  for (const { viewport, deviceScaleFactor } of PHONES) {
+    const phone = await startBrowser({ viewport, deviceScaleFactor, isMobile: true, hasTouch: true });
+    try {
+      for (const zoom of ZOOMS) {
+        const page = await phone.newPage(env.server);
+        const cdp = await phone.context.newCDPSession(page);
+        await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: zoom });
+        await page.waitForFunction((scale) => Math.abs(window.visualViewport.scale - scale) < 1e-3, zoom);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+        for (const layer of BUTTONED_LAYERS) {
+          const shown = await layer.show(page);
+          for (const fault of await misplacedButtons(shown)) {
+            faults.push(`${viewport.width} x ${viewport.height} at x${zoom}, ${layer.what}: ${fault}`);
+          }
+          await layer.dismiss(page, shown);
+        }
+        await page.close();
+      }
+    } finally {
+      await phone.close();
+    }
+  }
+  assert.deepEqual(faults, []);
+});

@@ -308,16 +308,30 @@
     else c.focusable.removeAttribute('aria-label');
   }
 
-  // The keyboard follows the document's order: siblings that have a tab order take their places
-  // among themselves in that order. (A positive tabindex would put them before everything else on
-  // the page, out of step with the order a screen reader reads.)
-  function arrangeTabOrder(parent) {
-    const ordered = (e) => boxes.has(e) && boxes.get(e).props.tabOrder >= 0;
+  // The keyboard follows the document's order, so a parent's controls stand in it from the top of
+  // the page down: those docked to the top first, in the order they were docked (each lies below the
+  // one before); those docked to the bottom last, in the reverse order (each lies above the one
+  // before); the rest between, in creation order. Siblings that have a tab order then take their
+  // places among themselves in that order. (A positive tabindex would put them before everything
+  // else on the page, out of step with the order a screen reader reads.)
+  function arrange(parent) {
+    const control = (e) => boxes.get(e);
+    const band = (e) => ({ top: 0, bottom: 2 }[control(e).props.align] ?? 1);
+    const created = (e) => order.indexOf(control(e));
     const kids = Array.from(parent.children);
-    const sorted = kids.filter(ordered).sort((a, b) => boxes.get(a).props.tabOrder - boxes.get(b).props.tabOrder);
+    const placed = kids.filter((e) => boxes.has(e)).sort((a, b) =>
+      band(a) - band(b) || (band(a) === 2 ? created(b) - created(a) : created(a) - created(b)));
+    const ordered = (e) => control(e).props.tabOrder >= 0;
+    const byTab = placed.filter(ordered).sort((a, b) => control(a).props.tabOrder - control(b).props.tabOrder);
+    let tab = 0;
+    const controlsInOrder = placed.map((e) => (ordered(e) ? byTab[tab++] : e));
     let next = 0;
-    const arranged = kids.map((e) => (ordered(e) ? sorted[next++] : e));
-    if (arranged.some((e, i) => e !== kids[i])) parent.append(...arranged);
+    const arranged = kids.map((e) => (boxes.has(e) ? controlsInOrder[next++] : e));
+    if (arranged.every((e, i) => e === kids[i])) return;
+    // Moving the focused element would drop its focus.
+    const focused = document.activeElement;
+    parent.append(...arranged);
+    if (focused && focused !== document.activeElement && parent.contains(focused)) focused.focus({ preventScroll: true });
   }
 
   // The server's text for an edit field. Text the user typed after the event this answers, or is
@@ -348,8 +362,9 @@
         return false;
       case 'label': nameControl(c); return false;
       case 'color': if (box) box.style.backgroundColor = value || ''; return false;
-      case 'tabOrder': if (box && box.parentNode) arrangeTabOrder(box.parentNode); return false;
-      case 'align': case 'left': case 'top': case 'width': case 'height': return true;
+      case 'tabOrder': if (box && box.parentNode) arrange(box.parentNode); return false;
+      case 'align': if (box && box.parentNode) arrange(box.parentNode); return true;
+      case 'left': case 'top': case 'width': case 'height': return true;
     }
     switch (c.kind) {
       case 'edit':
@@ -780,7 +795,10 @@
       if (b.result === keep) keepButton = escapeButton = button;
       row.appendChild(button);
     }
-    box.append(heading, body, row);
+    // The title and text scroll together where the dialog is short of height; the buttons stay.
+    const content = el('div', 't-dialog-content');
+    content.append(heading, body);
+    box.append(content, row);
     overlay.appendChild(box);
     const close = openModal(overlay, () => { if (escapeButton) escapeButton.click(); }, keepButton);
   }
