@@ -350,8 +350,14 @@ std::u16string TypedName(std::mt19937& random) {
                                       "study", "group", "book", "club", "ops", "Retro", "sprint", "budget"};
   std::string name;
   const int count = 2 + static_cast<int>(random() % 4);
-  for (int i = 0; i < count; ++i) name += (i ? " " : "") + std::string(words[random() % std::size(words)]);
-  if (random() % 2) name += " " + std::to_string(random() % 300);
+  for (int i = 0; i < count; ++i) {
+    if (i) name += ' ';
+    name += words[random() % std::size(words)];
+  }
+  if (random() % 2) {
+    name += ' ';
+    name += std::to_string(random() % 300);
+  }
   return std::u16string(name.begin(), name.end());
 }
 
@@ -368,7 +374,10 @@ std::u16string RandomName(std::mt19937& random) {
 using NameMaker = std::function<std::u16string(int, std::mt19937&)>;
 const std::pair<const char*, NameMaker> kNameKinds[] = {
     {"escaped", [](int i, std::mt19937&) {
-       return u"ROOM \"" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u"\\ <x>\x01 " + std::u16string(40, u'Y');
+       std::u16string name = u"ROOM \"";
+       name += static_cast<char16_t>(u'A' + i % 26);
+       name += u"\\ <x>\x01 ";
+       return name.append(40, u'Y');
      }},
     {"typed", [](int, std::mt19937& random) { return TypedName(random); }},
     {"random", [](int, std::mt19937& random) { return RandomName(random); }},
