@@ -153,7 +153,7 @@ std::vector<std::shared_ptr<const GzipPiece>> BodyPieces(const HttpResponse& res
     }
     // The run must name the very texts it stands for, where it says they are.
     const auto& shared = run->gzip->Parts();
-    if (run->first < i || shared.size() > response.parts.size() - i ||
+    if (shared.size() > response.parts.size() - i ||
         !std::equal(shared.begin(), shared.end(), response.parts.begin() + static_cast<std::ptrdiff_t>(i)))
       throw std::logic_error("a shared gzip run does not match the answer's parts");
     flushOwn();
