@@ -16,6 +16,11 @@
 //
 // measures the room list's targets on two builds side by side (Targets.h); it starts the servers
 // (and nginx) itself.
+//
+//   web_load --gzip --before /work/base/build/tessaly --after build-rel/tessaly [--rooms 5000]
+//            [--replays 300] [--sessions 100] [--rounds 3] [--seconds 5] [--attackers 8]
+//
+// measures large answers in gzip and their replays on two builds side by side (GzipTargets.h).
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
@@ -26,6 +31,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GzipTargets.h"
 #include "LoadClient.h"
 #include "Targets.h"
 
@@ -139,6 +145,14 @@ std::optional<TargetOptions> ParseTargets(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (WantsGzipTargets(argc, argv)) {
+    try {
+      return RunGzipTargets(ParseGzipTargets(argc, argv));
+    } catch (const std::exception& e) {  // the servers it started are stopped on the way out
+      std::fprintf(stderr, "web_load: %s\n", e.what());
+      return 1;
+    }
+  }
   if (const auto targets = ParseTargets(argc, argv)) {
     try {
       return RunTargets(*targets);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -325,7 +326,7 @@ TEST(SharedItemsTest, AnAnswersItemsAreSharedBlocksAndReadAsTheyWereWrittenOut) 
     const json::value answer = json::object{{"changes", CollectChanges(shared.session, &runs)}};
     const json::value other = json::object{{"changes", CollectChanges(alsoShared.session, &otherRuns)}};
     const std::string expected = json::serialize(json::object{{"changes", CollectChanges(written.session)}});
-    const auto parts = runs.Join(json::serialize(answer));
+    const auto parts = runs.Join(json::serialize(answer)).parts;
     std::string joined;
     for (const auto& part : parts) joined += *part;
     EXPECT_EQ(joined, expected) << held << " " << now;
@@ -333,11 +334,163 @@ TEST(SharedItemsTest, AnAnswersItemsAreSharedBlocksAndReadAsTheyWereWrittenOut) 
     const json::value& props = parsed.at("changes").at(0).at("props");
     EXPECT_EQ((held > 0 ? props.at("append").at("items") : props.at("items")).as_array().size(), static_cast<size_t>(now - held));
     // Every whole block after the first item is one text for both sessions.
-    const auto otherParts = otherRuns.Join(json::serialize(other));
+    const auto otherParts = otherRuns.Join(json::serialize(other)).parts;
     const auto wholeBlocks = std::count_if(parts.begin(), parts.end(), [&](const auto& part) {
       return std::find(otherParts.begin(), otherParts.end(), part) != otherParts.end();
     });
     EXPECT_EQ(wholeBlocks, (now / block) - std::min(now / block, held / block + 1)) << held << " " << now;
+  }
+}
+
+// Names as people type them: a few words of a small vocabulary, a number now and then.
+std::u16string TypedName(std::mt19937& random) {
+  static const char* const words[] = {"team", "Meeting", "weekly", "Standup", "project", "Review", "design", "sync",
+                                      "Planning", "sales", "support", "office", "hour", "Coffee", "chat", "board",
+                                      "Release", "demo", "friday", "Lunch", "interview", "class", "Family", "call",
+                                      "study", "group", "book", "club", "ops", "Retro", "sprint", "budget"};
+  std::string name;
+  const int count = 2 + static_cast<int>(random() % 4);
+  for (int i = 0; i < count; ++i) {
+    if (i) name += ' ';
+    name += words[random() % std::size(words)];
+  }
+  if (random() % 2) {
+    name += ' ';
+    name += std::to_string(random() % 300);
+  }
+  return std::u16string(name.begin(), name.end());
+}
+
+// 100 random letters and digits.
+std::u16string RandomName(std::mt19937& random) {
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::u16string name(100, u' ');
+  for (auto& c : name) c = static_cast<char16_t>(alphabet[random() % (sizeof alphabet - 1)]);
+  return name;
+}
+
+// The names the shared blocks are tried with: quotes, backslashes, markup and control characters to
+// escape; typed ones that compress well; random ones that hardly compress.
+using NameMaker = std::function<std::u16string(int, std::mt19937&)>;
+const std::pair<const char*, NameMaker> kNameKinds[] = {
+    {"escaped", [](int i, std::mt19937&) {
+       std::u16string name = u"ROOM \"";
+       name += static_cast<char16_t>(u'A' + i % 26);
+       name += u"\\ <x>\x01 ";
+       return name.append(40, u'Y');
+     }},
+    {"typed", [](int, std::mt19937& random) { return TypedName(random); }},
+    {"random", [](int, std::mt19937& random) { return RandomName(random); }},
+};
+
+// The answer of an event that only collects the session's changes, as the sequencer keeps it.
+HttpResponse ListAnswer(ListPage& page) {
+  return RunEvent(page.session, Event{"0123456789abcdef0123456789abcdef", 1, "none", "OnTimer", {}, 0, 0});
+}
+
+// The text that an answer in gzip compresses for itself: every part outside its shared runs.
+std::size_t OwnBytes(const HttpResponse& answer) {
+  std::size_t own = answer.BodySize();
+  for (const auto& run : answer.sharedGzip)
+    for (const auto& part : run.gzip->Parts()) own -= part->size();
+  return own;
+}
+
+// Mended: an answer in gzip was deflated whole for every answer and every replay. Its list's whole
+// groups of blocks now go as pieces compressed once for every answer; only the rest is compressed per
+// answer. Inflated, it is the answer's identity bytes, for every list size and kind of name.
+TEST(SharedItemsTest, AnAnswerInGzipIsItsOwnBytesAndItsGroupsCompressedOnce) {
+  const int block = TItemSource::kBlockItems;
+  const std::pair<int, int> cases[] = {  // items the browser holds, items the list has now
+      {0, 1},          {0, block},         {0, 3 * block + 5},      {1, 2},          {1, block + 1},
+      {block - 1, block}, {block, 2 * block}, {block, 2 * block + 1}, {5, 5 * block}, {block + 1, 6 * block - 1},
+      {0, 40 * block}, {3, 25 * block + 7}, {9 * block + 1, 70 * block}, {33 * block, 100 * block + 15}, {7, 2000},
+  };
+  for (const auto& [kind, name] : kNameKinds)
+    for (const auto& [held, now] : cases) {
+      SCOPED_TRACE(std::string(kind) + " " + std::to_string(held) + " " + std::to_string(now));
+      std::mt19937 random(static_cast<unsigned>(held * 7919 + now));
+      auto source = std::make_shared<TGrowingItems>();
+      for (int i = 0; i < held; ++i) source->Add(name(i, random));
+      ListPage one(source), other(source), written(source);
+      for (ListPage* page : {&one, &other, &written}) page->form->Describe();
+      std::size_t longestItem = 0;
+      for (int i = held; i < now; ++i) source->Add(name(i, random));
+      for (int i = 0; i < now; ++i) longestItem = std::max(longestItem, json::serialize(json::string(source->Utf8(i))).size());
+      for (ListPage* page : {&one, &other, &written}) page->form->list->Items().Assign({source, now});
+
+      const HttpResponse answer = ListAnswer(one), otherAnswer = ListAnswer(other);
+      const std::string identity = answer.JoinedBody();
+      ASSERT_EQ(identity, json::serialize(json::object{{"changes", CollectChanges(written.session)}}));
+      EXPECT_EQ(CompressedIfWorth(answer, false).JoinedBody(), identity);
+      const HttpResponse gzip = CompressedIfWorth(answer, true);
+      if (identity.size() <= kMinGzipBytes) {
+        EXPECT_EQ(Header(gzip, "Content-Encoding"), "");
+        continue;
+      }
+      EXPECT_EQ(Header(gzip, "Content-Encoding"), "gzip");
+      EXPECT_EQ(Gunzip(gzip.JoinedBody()).value_or("?"), identity);
+      // The same answer again is the same bytes again.
+      EXPECT_EQ(CompressedIfWorth(answer, true).JoinedBody(), gzip.JoinedBody());
+
+      // Every shared run is one piece for both sessions, sent where it was made.
+      const HttpResponse otherGzip = CompressedIfWorth(otherAnswer, true);
+      ASSERT_EQ(answer.sharedGzip.size(), otherAnswer.sharedGzip.size());
+      for (size_t i = 0; i < answer.sharedGzip.size(); ++i) {
+        const auto& piece = answer.sharedGzip[i].gzip->Piece()->deflated;
+        EXPECT_EQ(answer.sharedGzip[i].gzip, otherAnswer.sharedGzip[i].gzip);
+        for (const HttpResponse* sent : {&gzip, &otherGzip})
+          EXPECT_TRUE(std::any_of(sent->parts.begin(), sent->parts.end(), [&](const auto& part) { return part.get() == &piece; }));
+      }
+      // What an answer compresses for itself: fewer than a block's worth of items on either side of
+      // its whole blocks, and the envelope.
+      EXPECT_LE(OwnBytes(answer), 2 * block * (longestItem + 1) + 256);
+    }
+}
+
+// A retried event gets its first answer again: in gzip too, byte for byte, and made again from the
+// same pieces.
+TEST(SharedItemsTest, AKeptAnswerIsReplayedInGzipByteForByte) {
+  auto source = std::make_shared<TGrowingItems>();
+  ListPage page(source);
+  page.form->Describe();
+  std::mt19937 random(5);
+  for (int i = 0; i < 5000; ++i) source->Add(RandomName(random));
+  page.form->list->Items().Assign({source, source->Published()});
+  std::vector<HttpResponse> sent;
+  for (int i = 0; i < 3; ++i)
+    page.session.Sequencer().Submit(1, [&] { return ListAnswer(page); }, [&](HttpResponse r) { sent.push_back(CompressedIfWorth(std::move(r), true)); });
+  ASSERT_EQ(sent.size(), 3u);
+  const std::string first = sent[0].JoinedBody();
+  EXPECT_EQ(sent[1].JoinedBody(), first);
+  EXPECT_EQ(sent[2].JoinedBody(), first);
+  const json::value items = json::parse(Gunzip(first).value_or("{}")).at("changes").at(0).at("props").at("items");
+  EXPECT_EQ(items.as_array().size(), 5000u);
+  // The list is applied once: the replays carry the answer to the same event, not a new one.
+  page.session.Sequencer().Submit(2, [&] { return ListAnswer(page); }, [&](HttpResponse r) { sent.push_back(std::move(r)); });
+  EXPECT_EQ(sent.back().JoinedBody(), "{\"changes\":[]}");
+}
+
+// The pieces are large enough that an answer in gzip stays near the whole answer deflated at once,
+// for names of many repeated words too. (A list of names that differ in one letter compresses a
+// hundredfold whole: there the pieces' own tables weigh, at a few kilobytes for 5,000 names.)
+TEST(SharedItemsTest, ALargeAnswerInGzipIsNearlyAsSmallAsTheWholeDeflatedAtOnce) {
+  for (const auto& [kind, name] : kNameKinds) {
+    if (std::string_view(kind) == "escaped") continue;
+    for (const auto& [held, now] : {std::pair{0, 5000}, std::pair{7, 5000}, std::pair{100, 600}}) {
+      SCOPED_TRACE(std::string(kind) + " " + std::to_string(held) + " " + std::to_string(now));
+      std::mt19937 random(11);
+      auto source = std::make_shared<TGrowingItems>();
+      for (int i = 0; i < held; ++i) source->Add(name(i, random));
+      ListPage page(source);
+      page.form->Describe();
+      for (int i = held; i < now; ++i) source->Add(name(i, random));
+      page.form->list->Items().Assign({source, now});
+      const HttpResponse answer = ListAnswer(page);
+      const std::size_t whole = Gzip(answer.JoinedBody(), GzipEffort::Once).size();
+      const std::size_t pieces = CompressedIfWorth(answer, true).BodySize();
+      EXPECT_LE(pieces * 2, whole * 3) << pieces << " against " << whole;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/web/controls/ItemSource.h"
 
+#include <algorithm>
+
 #include <boost/json.hpp>
 
 #include "platform/rtl/UString.h"
@@ -76,8 +78,41 @@ std::shared_ptr<const std::string> TItemSource::block(int index) const {
   return blocks_[static_cast<size_t>(index)];
 }
 
-std::vector<std::shared_ptr<const std::string>> TItemSource::RenderedRun(int from, int count) const {
-  std::vector<std::shared_ptr<const std::string>> run;
+void TItemSource::closeGroups(int wholeBlocks) const {
+  auto& blocks = levels_[0].closed;
+  for (int b = static_cast<int>(blocks.size()); b < wholeBlocks; ++b) {
+    auto text = block(b);
+    const std::size_t bytes = text->size();
+    blocks.push_back({b, b + 1, bytes, std::make_shared<const TSharedGzip>(std::vector{std::move(text)})});
+  }
+  for (size_t size = 1; size < levels_.size(); ++size) {
+    const auto& below = levels_[size - 1].closed;
+    TGroupLevel& level = levels_[size];
+    for (; level.scanned < below.size(); ++level.scanned) {
+      level.openBytes += below[level.scanned].bytes;
+      if (level.openBytes < kGzipGroupBytes[size - 1]) continue;
+      TBlockGroup group{below[level.openFrom].first, below[level.scanned].end, level.openBytes, {}};
+      std::vector<std::shared_ptr<const std::string>> texts;
+      for (int b = group.first; b < group.end; ++b) texts.push_back(blocks[static_cast<size_t>(b)].gzip->Parts().front());
+      group.gzip = std::make_shared<const TSharedGzip>(std::move(texts));
+      level.closed.push_back(std::move(group));
+      level.openFrom = level.scanned + 1;
+      level.openBytes = 0;
+    }
+  }
+}
+
+const TItemSource::TBlockGroup& TItemSource::largestGroupAt(int block, int wholeBlocks) const {
+  for (size_t size = levels_.size(); size-- > 1;) {
+    const auto& closed = levels_[size].closed;
+    const auto group = std::lower_bound(closed.begin(), closed.end(), block, [](const TBlockGroup& g, int first) { return g.first < first; });
+    if (group != closed.end() && group->first == block && group->end <= wholeBlocks) return *group;
+  }
+  return levels_[0].closed[static_cast<size_t>(block)];
+}
+
+TAnswerRuns::TRun TItemSource::RenderedRun(int from, int count) const {
+  TAnswerRuns::TRun run;
   std::string own = "[";
   int i = from;
   if (i < count) AppendJsonString(own, Utf8(i++));
@@ -85,16 +120,25 @@ std::vector<std::shared_ptr<const std::string>> TItemSource::RenderedRun(int fro
     own += ',';
     AppendJsonString(own, Utf8(i));
   }
-  for (; i + kBlockItems <= count; i += kBlockItems) {
-    if (!own.empty()) run.push_back(std::make_shared<const std::string>(std::exchange(own, {})));
-    run.push_back(block(i / kBlockItems));
+  if (i + kBlockItems <= count) {
+    if (!own.empty()) run.parts.push_back(std::make_shared<const std::string>(std::exchange(own, {})));
+    const int wholeBlocks = count / kBlockItems;
+    std::lock_guard lock(groupsMutex_);
+    closeGroups(wholeBlocks);
+    for (int b = i / kBlockItems; b < wholeBlocks;) {
+      const TBlockGroup& group = largestGroupAt(b, wholeBlocks);
+      run.sharedGzip.push_back({run.parts.size(), group.gzip});
+      run.parts.insert(run.parts.end(), group.gzip->Parts().begin(), group.gzip->Parts().end());
+      b = group.end;
+    }
+    i = wholeBlocks * kBlockItems;
   }
   for (; i < count; ++i) {
     own += ',';
     AppendJsonString(own, Utf8(i));
   }
   own += ']';
-  run.push_back(std::make_shared<const std::string>(std::move(own)));
+  run.parts.push_back(std::make_shared<const std::string>(std::move(own)));
   return run;
 }
 

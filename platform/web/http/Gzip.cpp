@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -119,6 +120,54 @@ std::string Gzip(std::string_view text, GzipEffort effort) {
   return out;
 }
 
+std::shared_ptr<const GzipPiece> TSharedGzip::Piece() const {
+  std::call_once(compressed_, [this] {
+    std::string text;
+    std::size_t size = 0;
+    for (const auto& part : parts_) size += part->size();
+    text.reserve(size);
+    for (const auto& part : parts_) text += *part;
+    piece_ = std::make_shared<const GzipPiece>(CompressPiece(text, GzipEffort::Once));
+  });
+  return piece_;
+}
+
+namespace {
+
+// The body's gzip pieces: each shared run as its piece, the texts between them compressed here, one
+// piece for each stretch.
+std::vector<std::shared_ptr<const GzipPiece>> BodyPieces(const HttpResponse& response) {
+  std::vector<std::shared_ptr<const GzipPiece>> pieces;
+  std::string own;
+  const auto flushOwn = [&] {
+    if (own.empty()) return;
+    pieces.push_back(std::make_shared<const GzipPiece>(CompressPiece(own, GzipEffort::PerAnswer)));
+    own.clear();
+  };
+  if (response.parts.empty()) own = response.body;
+  auto run = response.sharedGzip.begin();
+  for (std::size_t i = 0; i < response.parts.size();) {
+    if (run == response.sharedGzip.end() || run->first != i) {
+      own += *response.parts[i++];
+      continue;
+    }
+    // The run must name the very texts it stands for, where it says they are.
+    const auto& shared = run->gzip->Parts();
+    if (shared.size() > response.parts.size() - i ||
+        !std::equal(shared.begin(), shared.end(), response.parts.begin() + static_cast<std::ptrdiff_t>(i)))
+      throw std::logic_error("a shared gzip run does not match the answer's parts");
+    flushOwn();
+    pieces.push_back(run->gzip->Piece());
+    i += shared.size();
+    ++run;
+  }
+  if (run != response.sharedGzip.end()) throw std::logic_error("a shared gzip run lies outside the answer");
+  flushOwn();
+  return pieces;
+}
+
+}  // namespace
+
 bool HasGzipForm(std::size_t bytes, std::string_view contentType) {
   return bytes > kMinGzipBytes && !contentType.starts_with("image/jpeg");
 }
@@ -131,8 +180,9 @@ HttpResponse CompressedIfWorth(HttpResponse response, bool gzip) {
   response.headers.emplace_back(kVary, kVariesByEncoding);
   if (!gzip) return response;
   response.headers.emplace_back("Content-Encoding", "gzip");
-  response.body = Gzip(response.parts.empty() ? response.body : response.JoinedBody(), GzipEffort::PerAnswer);
-  response.parts.clear();
+  response.parts = JoinGzip(BodyPieces(response));
+  response.body.clear();
+  response.sharedGzip.clear();
   return response;
 }
 

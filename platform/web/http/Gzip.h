@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,28 @@ std::vector<std::shared_ptr<const std::string>> JoinGzip(const std::vector<std::
 // The text as one gzip member.
 std::string Gzip(std::string_view text, GzipEffort effort);
 
+// Texts that many answers carry one after another (a list's blocks of items), compressed together
+// once, on first use, as one piece for every answer in gzip. Any thread may use it.
+class TSharedGzip {
+public:
+  explicit TSharedGzip(std::vector<std::shared_ptr<const std::string>> parts) : parts_(std::move(parts)) {}
+
+  const std::vector<std::shared_ptr<const std::string>>& Parts() const { return parts_; }
+  std::shared_ptr<const GzipPiece> Piece() const;
+
+private:
+  std::vector<std::shared_ptr<const std::string>> parts_;
+  mutable std::once_flag compressed_;
+  mutable std::shared_ptr<const GzipPiece> piece_;
+};
+
 struct HttpResponse;
 
 // The answer, compressed for a client that accepts gzip when its body (in one string or in parts)
 // is worth it, and marked to vary by Accept-Encoding; a JPEG, a small body, or one already made for
-// this client (with an encoding or a Vary of its own) goes as it is.
+// this client (with an encoding or a Vary of its own) goes as it is. Runs of parts that the answer
+// names as shared (HttpResponse::sharedGzip) go as their pieces, compressed once; only the rest is
+// compressed here, so the same answer compresses to the same bytes every time.
 HttpResponse CompressedIfWorth(HttpResponse response, bool gzip);
 
 // Whether an Accept-Encoding header allows gzip (a q of 0 refuses it, "*" stands for it).

@@ -11,6 +11,15 @@
 
 namespace web {
 
+class TSharedGzip;
+
+// Parts [first, first + the run's own count) of an answer: texts that many answers carry, with their
+// gzip form made once (see Gzip.h).
+struct SharedGzipRun {
+  std::size_t first = 0;
+  std::shared_ptr<const TSharedGzip> gzip;
+};
+
 struct HttpRequest {
   std::string method;  // "GET", "POST", ...
   std::string target;  // path and query as sent
@@ -28,6 +37,9 @@ struct HttpResponse {
   // When not empty, the body is these parts one after another and `body` stays empty: an answer
   // can carry a part that many answers share without copying it.
   std::vector<std::shared_ptr<const std::string>> parts{};
+  // Runs of the parts, in order and apart, whose gzip form is shared: compressing the answer
+  // compresses only the parts between them.
+  std::vector<SharedGzipRun> sharedGzip{};
 
   static HttpResponse Text(int status, std::string text) {
     return HttpResponse{status, "text/plain; charset=utf-8", std::move(text), {}};

@@ -34,7 +34,7 @@ boost::json::string TAnswerRuns::Placeholder(TRun run) {
 
 TAnswerRuns::TRun TAnswerRuns::Join(std::string json) const {
   const std::string opening{'"', TSharedParts::kMark};
-  TRun parts;
+  TRun joined;
   std::string own;
   size_t from = 0;
   for (size_t at; (at = json.find(opening, from)) != std::string::npos;) {
@@ -43,13 +43,16 @@ TAnswerRuns::TRun TAnswerRuns::Join(std::string json) const {
     const size_t index = std::stoul(json.substr(at + 2, close - at - 2));
     if (index >= runs_.size()) throw std::logic_error("unknown answer run");
     own.append(json, from, at - from);
-    if (!own.empty()) parts.push_back(std::make_shared<const std::string>(std::exchange(own, {})));
-    parts.insert(parts.end(), runs_[index].begin(), runs_[index].end());
+    if (!own.empty()) joined.parts.push_back(std::make_shared<const std::string>(std::exchange(own, {})));
+    const TRun& run = runs_[index];
+    for (const auto& shared : run.sharedGzip)
+      joined.sharedGzip.push_back({joined.parts.size() + shared.first, shared.gzip});
+    joined.parts.insert(joined.parts.end(), run.parts.begin(), run.parts.end());
     from = close + 1;
   }
   own.append(json, from, std::string::npos);
-  if (!own.empty()) parts.push_back(std::make_shared<const std::string>(std::move(own)));
-  return parts;
+  if (!own.empty()) joined.parts.push_back(std::make_shared<const std::string>(std::move(own)));
+  return joined;
 }
 
 }  // namespace web

@@ -10,6 +10,7 @@
 #include <boost/json.hpp>
 
 #include "platform/web/http/Gzip.h"
+#include "platform/web/http/Http.h"
 
 namespace web {
 
@@ -51,11 +52,17 @@ private:
 // description does for its shared parts, and Join puts the runs in their places.
 class TAnswerRuns {
 public:
-  using TRun = std::vector<std::shared_ptr<const std::string>>;
+  // Texts one after another, some of them shared; the shared stretches whose gzip form is made once
+  // are named by their place among the parts.
+  struct TRun {
+    std::vector<std::shared_ptr<const std::string>> parts;
+    std::vector<SharedGzipRun> sharedGzip;
+  };
 
   boost::json::string Placeholder(TRun run);
   bool Empty() const { return runs_.empty(); }
-  // The serialized JSON as parts: its own texts with the runs between them.
+  // The serialized JSON as parts: its own texts with the runs between them, and the runs' shared
+  // gzip stretches at their places in the whole.
   TRun Join(std::string json) const;
 
 private:

@@ -175,9 +175,12 @@ HttpResponse RunEvent(TUniGUISession& session, const Event& event) {
   TAnswerRuns runs;
   body["changes"] = CollectChanges(session, &runs);
   if (runs.Empty()) return JsonResponse(200, body);
-  // The shared runs are referred to: the sequencer keeps this answer to replay it, at little cost.
+  // The shared runs are referred to, with their gzip form made once: the sequencer keeps this answer
+  // to replay it, at little cost in memory, and its gzip form costs each answer only its own texts.
   HttpResponse response{200, "application/json; charset=utf-8", {}, {}};
-  response.parts = runs.Join(json::serialize(body));
+  auto joined = runs.Join(json::serialize(body));
+  response.parts = std::move(joined.parts);
+  response.sharedGzip = std::move(joined.sharedGzip);
   return response;
 }
 
