@@ -16,6 +16,10 @@
 //
 // measures the room list's targets on two builds side by side (Targets.h); it starts the servers
 // (and nginx) itself.
+//
+//   web_load --before /work/base/build/tessaly --after build-rel/tessaly --images 2000 [--rounds 5]
+//
+// measures the QR picture's cost against the runtime's on the two builds (ImageTargets.h).
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
@@ -26,6 +30,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ImageTargets.h"
 #include "LoadClient.h"
 #include "Targets.h"
 
@@ -139,6 +144,14 @@ std::optional<TargetOptions> ParseTargets(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto images = ParseImageTargets(argc, argv)) {
+    try {
+      return RunImageTargets(*images);
+    } catch (const std::exception& e) {  // the servers it started are stopped on the way out
+      std::fprintf(stderr, "web_load: %s\n", e.what());
+      return 1;
+    }
+  }
   if (const auto targets = ParseTargets(argc, argv)) {
     try {
       return RunTargets(*targets);
