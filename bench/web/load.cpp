@@ -21,6 +21,10 @@
 //            [--replays 300] [--sessions 100] [--rounds 3] [--seconds 5] [--attackers 8]
 //
 // measures large answers in gzip and their replays on two builds side by side (GzipTargets.h).
+//
+//   web_load --before /work/base/build/tessaly --after build-rel/tessaly --images 2000 [--rounds 5]
+//
+// measures the QR picture's cost against the runtime's on the two builds (ImageTargets.h).
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
@@ -32,6 +36,7 @@
 #include <thread>
 
 #include "GzipTargets.h"
+#include "ImageTargets.h"
 #include "LoadClient.h"
 #include "Targets.h"
 
@@ -142,25 +147,23 @@ std::optional<TargetOptions> ParseTargets(int argc, char** argv) {
   return o;
 }
 
+// Runs a side-by-side measurement; the servers it started are stopped on the way out of a throw.
+template <typename Run>
+int Reporting(Run run) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "web_load: %s\n", e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (WantsGzipTargets(argc, argv)) {
-    try {
-      return RunGzipTargets(ParseGzipTargets(argc, argv));
-    } catch (const std::exception& e) {  // the servers it started are stopped on the way out
-      std::fprintf(stderr, "web_load: %s\n", e.what());
-      return 1;
-    }
-  }
-  if (const auto targets = ParseTargets(argc, argv)) {
-    try {
-      return RunTargets(*targets);
-    } catch (const std::exception& e) {  // the servers it started are stopped on the way out
-      std::fprintf(stderr, "web_load: %s\n", e.what());
-      return 1;
-    }
-  }
+  if (WantsGzipTargets(argc, argv)) return Reporting([&] { return RunGzipTargets(ParseGzipTargets(argc, argv)); });
+  if (const auto images = ParseImageTargets(argc, argv)) return Reporting([&] { return RunImageTargets(*images); });
+  if (const auto targets = ParseTargets(argc, argv)) return Reporting([&] { return RunTargets(*targets); });
   const Options options = Parse(argc, argv);
   Pool pool(options.clientThreads);
 

@@ -62,6 +62,11 @@ inline constexpr auto kParkedEventWait = std::chrono::seconds(15);
 // Confirmations a session keeps waiting for an answer; the oldest is dropped beyond it.
 inline constexpr std::size_t kMaxPendingDialogs = 16;
 
+// The JPEG files made of sessions' compact pictures (their QR codes) that the whole server keeps, so
+// a picture fetched again is not encoded again; the least recently asked for goes first. About fifty
+// pictures of the longest room names, many hundreds of short ones.
+inline constexpr std::size_t kPictureCacheBytes = 4 * 1024 * 1024;
+
 }  // namespace web::limits
 
 namespace web {
@@ -81,6 +86,7 @@ struct ServerLimits {
   std::chrono::steady_clock::duration reapInterval = limits::kReapInterval;
   std::chrono::seconds retryAfter = limits::kRetryAfter;
   std::chrono::steady_clock::duration failedAcceptPause = limits::kFailedAcceptPause;
+  std::size_t pictureCacheBytes = limits::kPictureCacheBytes;
 };
 
 }  // namespace web

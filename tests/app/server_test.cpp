@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/ServerModule.h"
+#include "platform/web/controls/PictureJpegCache.h"
 #include "platform/web/session/Session.h"
 #include "platform/web/session/SessionManager.h"
 #include "platform/rtl/UString.h"
@@ -162,7 +163,7 @@ TEST_F(ServerTest, AnUnpairedSurrogateIsTakenAsTheReplacementCharacter) {
   }
 }
 
-// A QR picture, kept compact and made again when asked, is served at its own session's address
+// A QR picture, kept compact and its file made when asked, is served at its own session's address
 // alone, the same bytes each time.
 TEST_F(ServerTest, AQrPictureIsServedAtItsOwnSessionsAddressAlone) {
   Page owner = Open(), other = Open();
@@ -178,6 +179,71 @@ TEST_F(ServerTest, AQrPictureIsServedAtItsOwnSessionsAddressAlone) {
   std::string elsewhere = address;
   elsewhere.replace(elsewhere.find(owner.session), owner.session.size(), other.session);
   EXPECT_EQ(other.client->Get(elsewhere).status, 404);
+}
+
+// Mended: every GET and HEAD of a QR picture made its JPEG again (about 1 ms for a long room name).
+// The file is made once and kept for the whole server: fetched again, or asked for by HEAD (which
+// gets the GET's length and no body), it is not made again; a new picture of the session gets a new
+// address, and the old one finds nothing.
+TEST_F(ServerTest, APictureFetchedAgainIsNotMadeAgainAndANewOneIsNeverAnsweredWithTheOld) {
+  const web::TPictureJpegCache& made = module_->Sessions()->PictureJpegs();
+  Page page = Open();
+  const auto create = [&](const char* room) {
+    const json::value answer = Event(page, "Create", "OnClick", {{"edRoom", room}});
+    const json::value* src = Prop(answer, "QrCodeImage", "src");
+    return src ? std::string(src->as_string()) : std::string();
+  };
+  const auto head = [&](const std::string& address) { return page.client->Send(testhttp::http::verb::head, address); };
+  const std::string first = create("FIRST ROOM");
+  ASSERT_FALSE(first.empty());
+  const std::uint64_t before = made.Made();
+  const auto got = page.client->Get(first);
+  ASSERT_EQ(got.status, 200);
+  EXPECT_EQ(qrtest::DecodeJpeg(got.body), std::vector<std::string>{"https://meet.jit.si/FIRST+ROOM"});
+  EXPECT_EQ(made.Made(), before + 1);
+  EXPECT_EQ(page.client->Get(first).body, got.body);
+  const auto asked = head(first);
+  EXPECT_EQ(asked.status, 200);
+  EXPECT_EQ(asked.contentType, "image/jpeg");
+  EXPECT_EQ(asked.headers[testhttp::http::field::content_length], std::to_string(got.body.size()));
+  EXPECT_EQ(made.Made(), before + 1) << "fetched again or asked for by HEAD, the picture was made again";
+  // A HEAD first makes the file once; the GET after it is the same file.
+  const std::string second = create("SECOND ROOM");
+  ASSERT_NE(second, first);
+  const auto headFirst = head(second);
+  EXPECT_EQ(headFirst.status, 200);
+  const auto secondGot = page.client->Get(second);
+  EXPECT_EQ(made.Made(), before + 2);
+  EXPECT_EQ(headFirst.headers[testhttp::http::field::content_length], std::to_string(secondGot.body.size()));
+  EXPECT_EQ(qrtest::DecodeJpeg(secondGot.body), std::vector<std::string>{"https://meet.jit.si/SECOND+ROOM"});
+  EXPECT_EQ(page.client->Get(first).status, 404);
+  EXPECT_EQ(head(first).status, 404);
+}
+
+// Mended: a dialog's result of 4294967302 was cut to 6 and taken as Yes. It is refused as any
+// malformed event is (400), in its place in the page's order, and the dialog still waits for its
+// answer.
+TEST_F(ServerTest, ADialogResultOutOfRangeIsRefusedInItsPlace) {
+  mRoomList->AddIfAbsent(u"MY ROOM", {});
+  Page page = Open();
+  const json::value asked = Event(page, "Create", "OnClick", {{"edRoom", "MY ROOM"}});
+  const json::value* confirm = nullptr;
+  for (const auto& change : asked.at("changes").as_array())
+    if (change.at("do") == "confirm") confirm = &change;
+  ASSERT_NE(confirm, nullptr) << json::serialize(asked);
+  const std::string id = std::to_string(confirm->at("id").as_int64());
+  const std::string seq = std::to_string(++page.seq);
+  const auto refused = page.client->Post("/event?session=" + page.session + "&seq=" + seq,
+                                         R"({"session":")" + page.session + R"(","seq":)" + seq +
+                                             R"(,"control":"","event":"OnDialog","dialog":)" + id + R"(,"result":4294967302})");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "Malformed event");
+  // The events after it run, and Yes still joins.
+  EXPECT_EQ(Prop(Event(page, "UniTimer1", "OnTimer"), "ChatRoom", "html"), nullptr);
+  const auto yes = page.client->Post("/event", R"({"session":")" + page.session + R"(","seq":)" + std::to_string(++page.seq) +
+                                                   R"(,"control":"","event":"OnDialog","dialog":)" + id + R"(,"result":6})");
+  ASSERT_EQ(yes.status, 200);
+  EXPECT_NE(Prop(json::parse(yes.body), "ChatRoom", "html"), nullptr);
 }
 
 TEST_F(ServerTest, ShutdownEndsTheSessionsBeforeTheRoomListIsFreed) {

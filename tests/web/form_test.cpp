@@ -261,6 +261,49 @@ TEST_F(FormTest, DialogsReachTheBrowserInOrderAndAnAnswerRunsItsCallbackOnce) {
   EXPECT_EQ(current, &session_);
 }
 
+// Mended: a result was read as an int64 and cut to an int, so 4294967302 (2^32 + 6) answered Yes. A
+// result that is not one of the buttons' results the server offers is malformed (the request gets
+// 400, as any malformed event), and the dialog still waits for its answer.
+TEST_F(FormTest, ADialogResultTheServerDidNotOfferIsRefusedNotWrapped) {
+  int answers = 0, got = 0;
+  form_->onGo = [&] {
+    form_->MessageDlg(u"Sure ?", mtConfirmation, {mbYes, mbNo}, [&](TComponent*, int result) {
+      answers++;
+      got = result;
+    });
+  };
+  const auto ask = [&] {
+    const json::value answer = Send("Go", "OnClick");
+    return Find(answer, "confirm")->at("id").as_int64();
+  };
+  const std::int64_t id = ask();
+  const char* refused[] = {"4294967302",           "4294967303", "4294967297", "-4294967290", "-1",
+                           "0",                    "3",          "5",          "8",           "2147483648",
+                           "-2147483648",          "2147483654", "9223372036854775814",       "-9223372036854775802",
+                           "18446744073709551622", "6.0",        "6e0",        "\"6\"",       "true",
+                           "null"};
+  for (const char* result : refused) {
+    const std::string body = R"({"session":")" + session_.Id() + R"(","seq":)" + std::to_string(++seq_) +
+                             R"(,"event":"OnDialog","dialog":)" + std::to_string(id) + R"(,"result":)" + result + "}";
+    const auto decoded = DecodeEvent(body);
+    EXPECT_FALSE(decoded) << result << " became " << (decoded ? decoded->result : 0);
+    if (decoded) RunEvent(session_, *decoded);
+  }
+  EXPECT_EQ(answers, 0) << "a refused result answered the dialog with " << got;
+  // The buttons' own results still answer.
+  Send("", "OnDialog", {}, id, mrYes);
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(got, mrYes);
+  Send("", "OnDialog", {}, ask(), mrNo);
+  EXPECT_EQ(answers, 2);
+  EXPECT_EQ(got, mrNo);
+  for (const int result : {mrOk, mrCancel}) {
+    Send("", "OnDialog", {}, ask(), result);
+    EXPECT_EQ(got, result);
+  }
+  EXPECT_EQ(answers, 4);
+}
+
 TEST_F(FormTest, AddJsTrimsAndEndsTheScript) {
   struct Case {
     std::u16string script;

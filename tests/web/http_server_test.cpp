@@ -19,6 +19,7 @@
 #include "platform/web/server/WebServer.h"
 #include "tests/support/HttpClient.h"
 #include "tests/support/WaitFor.h"
+#include "tests/web/ConnectionTableTestPeer.h"
 
 namespace {
 
@@ -564,6 +565,42 @@ TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {
   EXPECT_GT(test.server.FailedAccepts(), 0u);
   EXPECT_GT(test.server.ClosedForDescriptors(), 0u);
   EXPECT_TRUE(ClosedWithoutAnswer(silent.front(), std::chrono::seconds(60)));
+}
+
+// Whether a request sent on the socket is answered within the time, a deadline for the server.
+bool AnsweredWithin(testhttp::tcp::socket& socket, std::chrono::milliseconds within) {
+  boost::system::error_code ec;
+  testhttp::net::write(socket, testhttp::net::buffer(std::string("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")), ec);
+  pollfd answer{socket.native_handle(), POLLIN, 0};
+  if (ec || ::poll(&answer, 1, static_cast<int>(within.count())) != 1) return false;
+  testhttp::beast::flat_buffer buffer;
+  testhttp::http::response<testhttp::http::string_body> response;
+  testhttp::http::read(socket, buffer, response, ec);
+  return !ec && response.result_int() == 404;
+}
+
+// Mended: a step after an accept that threw (out of memory while the connection was taken in) went
+// past the next accept: the thread lived on, but the server never accepted again and said nothing.
+TEST(HttpServerLimitsTest, AStepThatThrowsAfterAnAcceptIsReportedAndTheNextConnectionIsServed) {
+  // So few descriptors that every accept finds them short and looks for idle connections first, so
+  // every step runs for every connection; an address may still hold two.
+  constexpr std::size_t kTinyBudget = 8;
+  for (const char* step : {"Reserve", "OldestIdle", "Track"}) {
+    SCOPED_TRACE(step);
+    TestServer test({}, kTinyBudget);
+    testhttp::net::io_context ioc;
+    web::ConnectionTableTestPeer::FailOnce(test.server.Connections(), step);
+    testing::internal::CaptureStderr();
+    auto failed = Silent(ioc, test.Port(), "127.0.0.1");
+    EXPECT_TRUE(ClosedWithoutAnswer(failed, std::chrono::seconds(60)));
+    // Its place is given back.
+    EXPECT_TRUE(WaitFor([&] { return test.server.Connections().Count() == 0; }));
+    auto next = Silent(ioc, test.Port(), "127.0.0.1");
+    const bool answered = AnsweredWithin(next, std::chrono::seconds(60));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(answered);
+    EXPECT_NE(log.find("accepting connections: a handler failed and was dropped: std::bad_alloc"), std::string::npos) << log;
+  }
 }
 
 }  // namespace edge

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/graphics/Jpeg.h"
+
 namespace web {
 
 std::shared_ptr<const TCompactPicture> TCompactPicture::Of(const graphics::TBitmap& bitmap) {
@@ -60,6 +62,12 @@ void TCompactPicture::Paint(graphics::TBitmap& bitmap) const {
       bitmap.Canvas().FillRect(left, top, x, bottom);
     }
   }
+}
+
+std::string TCompactPicture::Jpeg() const {
+  graphics::TBitmap bitmap;
+  Paint(bitmap);
+  return graphics::SaveJpeg(bitmap);
 }
 
 }  // namespace web

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
@@ -18,6 +19,8 @@ public:
 
   // The bitmap again, every pixel as it was.
   void Paint(graphics::TBitmap& bitmap) const;
+  // The bitmap's JPEG file, byte for byte graphics::SaveJpeg's.
+  std::string Jpeg() const;
 
 private:
   TCompactPicture(int width, int height) : width_(width), height_(height) {}

@@ -8,6 +8,7 @@ namespace web {
 
 bool ConnectionTable::Reserve(const ClientAddress& client) {
   std::lock_guard lock(mutex_);
+  faultPoint("Reserve");
   if (closed_) return false;
   std::size_t& held = perAddress_[client];
   if (held >= maxPerAddress_) {
@@ -21,6 +22,7 @@ bool ConnectionTable::Reserve(const ClientAddress& client) {
 
 bool ConnectionTable::Track(Connection* connection, std::weak_ptr<Connection> handle) {
   std::lock_guard lock(mutex_);
+  faultPoint("Track");
   if (closed_) return false;
   live_.emplace(connection, std::move(handle));
   return true;
@@ -38,6 +40,7 @@ std::vector<std::shared_ptr<Connection>> ConnectionTable::OldestIdle(std::size_t
   std::vector<Idle> idle;
   {
     std::lock_guard lock(mutex_);
+    faultPoint("OldestIdle");
     // Asked for only when descriptors run short, so a pass over every connection is affordable.
     for (const auto& [raw, handle] : live_)
       if (const auto since = raw->IdleSince())

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -42,6 +43,13 @@ public:
   bool WaitUntilEmpty(std::chrono::steady_clock::time_point deadline);
 
 private:
+  friend struct ConnectionTableTestPeer;
+  // The tests' way to make a step fail as it could (out of memory): called under the lock with the
+  // step's name ("Reserve", "Track", "OldestIdle") as each begins; empty outside tests.
+  void faultPoint(const char* step) const {
+    if (fault_) fault_(step);
+  }
+
   const std::size_t maxPerAddress_;
   mutable std::mutex mutex_;
   std::condition_variable emptied_;
@@ -49,6 +57,7 @@ private:
   bool closed_ = false;
   std::unordered_map<ClientAddress, std::size_t, ClientAddressHash> perAddress_;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> live_;
+  std::function<void(const char* step)> fault_;
 };
 
 }  // namespace web

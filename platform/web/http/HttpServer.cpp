@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
-#include <new>
 #include <utility>
 
 #include <boost/asio/ip/v6_only.hpp>
@@ -119,18 +119,60 @@ void HttpServer::startAccept() {
   });
 }
 
+void HttpServer::acceptNext() {
+  try {
+    startAccept();
+  } catch (...) {
+    // Not even the next accept could be queued (no memory for it): it is tried again after a pause.
+    acceptAfterPause();
+    throw;
+  }
+}
+
+void HttpServer::acceptAfterPause() {
+  acceptPause_.expires_after(settings_.limits.failedAcceptPause);
+  acceptPause_.async_wait([this](boost::system::error_code wait) {
+    if (!wait && acceptor_.is_open()) acceptNext();
+  });
+}
+
 void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
   if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
   if (!ec) {
     acceptsAtLastSuccess_ = failedAccepts_;
-    boost::system::error_code peerError;
-    const tcp::endpoint peer = socket.remote_endpoint(peerError);
-    const ClientAddress client = peerError ? ClientAddress() : ClientAddress::Of(peer.address());
-    // An address over its share is closed at once, before it costs a buffer.
-    if (peerError || !connections_.Reserve(client)) {
-      ++refusedConnections_;
-      return startAccept();
+    // Whatever taking the connection in throws (out of memory, say), the next accept is queued
+    // first; the throw then goes on to the thread's last resort, which reports it. One connection
+    // that fails never stops the acceptor.
+    std::exception_ptr failed;
+    try {
+      admit(std::move(socket));
+    } catch (...) {
+      failed = std::current_exception();
     }
+    acceptNext();
+    if (failed) std::rethrow_exception(failed);
+    return;
+  }
+  // The operator hears of the first failure of a stretch, not of every try.
+  if (failedAccepts_++ == acceptsAtLastSuccess_) std::fprintf(stderr, "accept failed: %s; trying again\n", ec.message().c_str());
+  // The failure lasts while its cause does (the process is out of file descriptors and the
+  // connection waits in the backlog): trying again at once would spin a thread. Out of
+  // descriptors, the oldest idle connections give theirs to the visitors waiting in the backlog.
+  if (OutOfDescriptors(ec)) closeIdle(descriptorReserve_);
+  acceptAfterPause();
+}
+
+void HttpServer::admit(tcp::socket socket) {
+  boost::system::error_code peerError;
+  const tcp::endpoint peer = socket.remote_endpoint(peerError);
+  const ClientAddress client = peerError ? ClientAddress() : ClientAddress::Of(peer.address());
+  // An address over its share is closed at once, before it costs a buffer.
+  if (peerError || !connections_.Reserve(client)) {
+    ++refusedConnections_;
+    return;
+  }
+  std::shared_ptr<Connection> connection;
+  try {
     // A new descriptor is the lowest one free, so every one below it is in use: when it lies in the
     // reserve at the top of the budget, the oldest idle connections make room before none is left.
     const auto inUse = static_cast<std::size_t>(socket.native_handle()) + 1;
@@ -139,26 +181,14 @@ void HttpServer::onAccept(boost::system::error_code ec, tcp::socket socket) {
     // Answers are small and go at once: no waiting for the peer's acknowledgement (Nagle).
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::shared_ptr<Connection> connection;
-    try {
-      connection = std::make_shared<Connection>(std::move(socket), handler_, settings_, connections_, client);
-    } catch (const std::bad_alloc&) {
-      connections_.Release(client, nullptr);
-      return startAccept();
-    }
-    connection->Start();
-    return startAccept();
+    connection = std::make_shared<Connection>(std::move(socket), handler_, settings_, connections_, client);
+  } catch (...) {
+    // No connection holds the place yet: it is given back here.
+    connections_.Release(client, nullptr);
+    throw;
   }
-  // The operator hears of the first failure of a stretch, not of every try.
-  if (failedAccepts_++ == acceptsAtLastSuccess_) std::fprintf(stderr, "accept failed: %s; trying again\n", ec.message().c_str());
-  // The failure lasts while its cause does (the process is out of file descriptors and the
-  // connection waits in the backlog): trying again at once would spin a thread. Out of
-  // descriptors, the oldest idle connections give theirs to the visitors waiting in the backlog.
-  if (OutOfDescriptors(ec)) closeIdle(descriptorReserve_);
-  acceptPause_.expires_after(settings_.limits.failedAcceptPause);
-  acceptPause_.async_wait([this](boost::system::error_code wait) {
-    if (!wait && acceptor_.is_open()) startAccept();
-  });
+  // From here the connection gives its place back when it goes, a throw of Start included.
+  connection->Start();
 }
 
 void HttpServer::closeIdle(std::size_t count) {

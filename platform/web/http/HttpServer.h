@@ -58,6 +58,12 @@ public:
 private:
   void startAccept();
   void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+  // startAccept, or when even that throws, a try again after the pause (and the throw goes on).
+  void acceptNext();
+  void acceptAfterPause();
+  // Takes an accepted socket in: its address's place, room among the descriptors, its connection.
+  // A throw leaves no place taken.
+  void admit(boost::asio::ip::tcp::socket socket);
   // Closes up to `count` idle connections, the longest idle first.
   void closeIdle(std::size_t count);
 

@@ -150,7 +150,9 @@ HttpResponse Router::Image(std::string_view rest) {
   auto jpeg = session->Images().Find(control, version);
   if (!jpeg) return HttpResponse::Text(404, "Not found");
   HttpResponse response{200, "image/jpeg", {}, {{"Cache-Control", "private, max-age=3600"}}};
-  // The file goes out as the store gives it (kept, or made now for a compact picture), not copied.
+  // The file goes out as the store gives it, not copied: kept, or for a compact picture the server's
+  // cached file (made once, then shared). HEAD is answered from the same file, so its length is the
+  // GET's and a picture asked for again is not made again.
   response.parts.push_back(std::move(jpeg));
   return response;
 }

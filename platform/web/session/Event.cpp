@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Ascii.h"
 #include "platform/web/session/CurrentSession.h"
+#include "platform/web/controls/Dialogs.h"
 #include "platform/web/controls/Form.h"
 #include "platform/web/session/Session.h"
 #include "platform/web/http/SharedJson.h"
@@ -77,6 +78,14 @@ std::string_view WithLoneSurrogatesReplaced(std::string_view body, std::string& 
   return mended;
 }
 
+// A dialog's answer is the result of one of the buttons the server offers; any other number is
+// malformed, never cut down to one (4294967302 would pass for Yes).
+bool IsButtonResult(const json::value& result) {
+  if (!result.is_int64()) return false;
+  const std::int64_t value = result.get_int64();
+  return value == mrOk || value == mrCancel || value == mrYes || value == mrNo;
+}
+
 HttpResponse HtmlPage(std::string page) { return HttpResponse{200, "text/html; charset=utf-8", std::move(page), {}}; }
 
 }  // namespace
@@ -127,7 +136,7 @@ std::optional<Event> DecodeEvent(std::string_view body) {
   if (event.name == "OnDialog") {
     const json::value* dialog = object.if_contains("dialog");
     const json::value* result = object.if_contains("result");
-    if (!dialog || !dialog->is_int64() || !result || !result->is_int64()) return std::nullopt;
+    if (!dialog || !dialog->is_int64() || !result || !IsButtonResult(*result)) return std::nullopt;
     event.dialog = dialog->get_int64();
     event.result = static_cast<int>(result->get_int64());
   }

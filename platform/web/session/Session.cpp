@@ -13,9 +13,10 @@ namespace web {
 namespace json = boost::json;
 
 TUniGUISession::TUniGUISession(std::string id, std::u16string title,
-                               std::shared_ptr<const TServerMessages> messages, ClientAddress client)
+                               std::shared_ptr<const TServerMessages> messages, ClientAddress client,
+                               std::shared_ptr<TPictureJpegCache> jpegs)
     : id_(std::move(id)), title_(std::move(title)), messages_(std::move(messages)), client_(std::move(client)),
-      images_(id_) {
+      images_(id_, std::move(jpegs)) {
   Touch();
 }
 

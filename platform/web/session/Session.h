@@ -24,6 +24,7 @@
 
 namespace web {
 
+class TPictureJpegCache;
 class TUniForm;
 class TUniGUIMainModule;
 
@@ -37,9 +38,10 @@ public:
   using Clock = std::chrono::steady_clock;
 
   // title: the application's title (message boxes); messages: the server's error pages, shared by
-  // every session; client: the address that loaded the page.
+  // every session; client: the address that loaded the page; jpegs: the server's cache of pictures'
+  // files (without one, a picture's file is made each time it is asked for).
   TUniGUISession(std::string id, std::u16string title, std::shared_ptr<const TServerMessages> messages,
-                 ClientAddress client = {});
+                 ClientAddress client = {}, std::shared_ptr<TPictureJpegCache> jpegs = nullptr);
   ~TUniGUISession();
   TUniGUISession(const TUniGUISession&) = delete;
   TUniGUISession& operator=(const TUniGUISession&) = delete;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/web/Limits.h"
+#include "platform/web/controls/PictureJpegCache.h"
 #include "platform/web/http/Reply.h"
 #include "platform/web/session/Session.h"
 
@@ -46,7 +47,8 @@ SessionManager::SessionManager(std::u16string title, TServerMessages messages, S
     : title_(std::move(title)),
       messages_(std::make_shared<const TServerMessages>(std::move(messages))),
       limits_(limits),
-      stoppingAnswer_(std::make_shared<const HttpResponse>(ServerStopping(limits.retryAfter))) {}
+      stoppingAnswer_(std::make_shared<const HttpResponse>(ServerStopping(limits.retryAfter))),
+      jpegs_(std::make_shared<TPictureJpegCache>(limits.pictureCacheBytes)) {}
 
 SessionManager::~SessionManager() { EndAll(); }
 
@@ -73,7 +75,7 @@ std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& clie
   }
   std::shared_ptr<TUniGUISession> session;
   try {
-    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_, client);
+    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_, client, jpegs_);
     // The form is made and shown before anyone else can reach the session.
     session->Start();
   } catch (...) {

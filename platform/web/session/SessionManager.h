@@ -18,6 +18,7 @@
 
 namespace web {
 
+class TPictureJpegCache;
 class TUniGUISession;
 
 // 128 random bits from the kernel, as 32 hex digits.
@@ -37,6 +38,8 @@ public:
   std::size_t Count() const;
   std::size_t CountOf(const ClientAddress& client) const;
   const ServerLimits& Limits() const { return limits_; }
+  // The JPEG files of the sessions' pictures that the server keeps.
+  const TPictureJpegCache& PictureJpegs() const { return *jpegs_; }
 
   // Removes the sessions not heard from within the idle time (their forms and modules freed, their
   // waiting events answered 410), and those ended long enough ago; answers the events that waited
@@ -63,6 +66,8 @@ private:
   const ServerLimits limits_;
   // The 503 of a stopping server, one for every session: a copy each would slow a full server's stop.
   const std::shared_ptr<const HttpResponse> stoppingAnswer_;
+  // One for every session, within one budget; a session that outlives the table keeps it alive.
+  const std::shared_ptr<TPictureJpegCache> jpegs_;
   mutable std::mutex mutex_;
   // Looked up by the string_view a request holds, without a copy.
   struct IdHash {
