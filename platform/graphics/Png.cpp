@@ -1,61 +1,36 @@
 #include "platform/graphics/Png.h"
 
-#include <algorithm>
-#include <array>
+#include <zlib.h>
+
+#include "platform/graphics/Graphic.h"
 
 namespace graphics {
 
 namespace {
 
-std::uint32_t Crc32(const std::string& bytes, size_t from) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = from; i < bytes.size(); ++i) crc = table[(crc ^ static_cast<unsigned char>(bytes[i])) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
 void PutBigEndian(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-void PutChunk(std::string& out, const char* type, const std::string& data) {
+const Bytef* BytesOf(const std::string& text) { return reinterpret_cast<const Bytef*>(text.data()); }
+
+// A chunk's CRC covers its type and its data, not its length.
+void PutChunk(std::string& out, const std::string& type, const std::string& data) {
   PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
-  const size_t typeAt = out.size();
   out += type;
   out += data;
-  PutBigEndian(out, Crc32(out, typeAt));
+  uLong crc = crc32(0L, BytesOf(type), static_cast<uInt>(type.size()));
+  crc = crc32(crc, BytesOf(data), static_cast<uInt>(data.size()));
+  PutBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
-// A zlib stream of stored blocks (at most 65535 bytes each) with its Adler-32.
-std::string StoredZlib(const std::string& raw) {
-  static constexpr size_t kMaxStored = 65535;
-  std::string out("\x78\x01", 2);
-  size_t at = 0;
-  do {
-    const size_t length = std::min(kMaxStored, raw.size() - at);
-    const bool last = at + length == raw.size();
-    out += static_cast<char>(last ? 1 : 0);
-    out += static_cast<char>(length & 0xFF);
-    out += static_cast<char>(length >> 8);
-    out += static_cast<char>(~length & 0xFF);
-    out += static_cast<char>((~length >> 8) & 0xFF);
-    out.append(raw, at, length);
-    at += length;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutBigEndian(out, (b << 16) | a);
+// The IDAT stream. The icons are made once and go out with every page, so they take zlib's best.
+std::string Compressed(const std::string& raw) {
+  uLongf size = compressBound(raw.size());
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, BytesOf(raw), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
+    throw EOutOfResources("Out of memory while writing a PNG image");
+  out.resize(size);
   return out;
 }
 
@@ -63,6 +38,7 @@ std::string StoredZlib(const std::string& raw) {
 
 std::string EncodePng(int width, int height, const std::vector<std::uint32_t>& rgba) {
   std::string raw;
+  raw.reserve(static_cast<size_t>(height) * (1 + static_cast<size_t>(width) * 4));
   for (int y = 0; y < height; ++y) {
     raw += '\0';  // filter: none
     for (int x = 0; x < width; ++x) {
@@ -76,7 +52,7 @@ std::string EncodePng(int width, int height, const std::vector<std::uint32_t>& r
   header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
   std::string png("\x89PNG\r\n\x1a\n", 8);
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", StoredZlib(raw));
+  PutChunk(png, "IDAT", Compressed(raw));
   PutChunk(png, "IEND", {});
   return png;
 }

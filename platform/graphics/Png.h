@@ -1,5 +1,5 @@
 #pragma once
-// A small PNG writer for the layer's own icons: 8-bit RGBA, stored (uncompressed) deflate blocks.
+// A small PNG writer for the layer's own icons: 8-bit RGBA, compressed by zlib.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 namespace graphics {
 
 // rgba: width * height pixels, rows top to bottom, each 0xAABBGGRR (red in the lowest byte).
+// Throws EOutOfResources when zlib cannot get the memory it needs.
 std::string EncodePng(int width, int height, const std::vector<std::uint32_t>& rgba);
 
 }  // namespace graphics

@@ -1,2 +1,0 @@
-// A transport that reaches up to the page: the include check refuses it.
-#include "platform/web/page/Router.h"
