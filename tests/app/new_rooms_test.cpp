@@ -23,8 +23,8 @@ using std::chrono::seconds;
 
 web::ClientAddress Address(const char* text) { return web::ClientAddress::Of(boost::asio::ip::make_address(text)); }
 
-constexpr int kShare = web::limits::kMaxNewRoomsPerAddress;
-constexpr auto kWindow = web::limits::kNewRoomsWindow;
+constexpr int kShare = MaxNewRoomsPerAddress;
+constexpr auto kWindow = NewRoomsWindow;
 
 // A window that rolls: each room stops counting exactly one window after it was made.
 TEST(NewRoomRate, EachRoomCountsForOneWindowFromItsOwnTime) {
