@@ -46,8 +46,6 @@ public:
   TRoomList(const TRoomList&) = delete;
   TRoomList& operator=(const TRoomList&) = delete;
 
-  // Every name followed by CR LF; the empty list gives the empty text.
-  std::u16string Text() const;
   int Count() const { return Published(); }
   // The index of the first name equal to the text when letter case is ignored, -1 when none.
   int IndexOf(std::u16string_view name) const;
