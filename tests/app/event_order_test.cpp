@@ -205,13 +205,14 @@ TEST_F(EventOrderParkingTest, ASessionsWaitingEventsAreBoundByTheServersLimits) 
   ASSERT_GT(web::limits::kMaxParkedEvents, 1u) << "the defaults would let the third wait";
   auto session = sessions_->Create();
   ASSERT_NE(session, nullptr);
-  bool ran = false;
-  std::optional<int> status;
-  session->Sequencer().Submit(3, [&] { ran = true; return web::HttpResponse::Text(200, "ran"); },
-                              [&](web::HttpResponse r) { status = r.status; });
+  // Shared with the job and the reply: one kept waiting would be answered after the test.
+  const auto ran = std::make_shared<bool>(false);
+  const auto status = std::make_shared<std::optional<int>>();
+  session->Sequencer().Submit(3, [ran] { *ran = true; return web::HttpResponse::Text(200, "ran"); },
+                              [status](web::HttpResponse r) { *status = r.status; });
   // Refused at once, not kept waiting for 1 and 2.
-  EXPECT_EQ(status, 409);
-  EXPECT_FALSE(ran);
+  EXPECT_EQ(*status, 409);
+  EXPECT_FALSE(*ran);
   EXPECT_EQ(web::EventSequencerTestPeer::Waiting(session->Sequencer()), 0u);
   auto client = Connect();
   EXPECT_EQ(client->Raw(Post(Target(session->Id(), 1), Tick(session->Id(), 1))).status, 200);
