@@ -1,13 +1,12 @@
 #include "app/Main.h"
 
-#include <algorithm>
-
 #include "app/Addresses.h"
 #include "app/ImageListIcons.h"
 #include "app/MainLayout.h"
 #include "app/MainModule.h"
 #include "app/ServerModule.h"
 #include "app/URLEncode.h"
+#include "platform/rtl/Ascii.h"
 #include "platform/rtl/UString.h"
 #include "platform/web/session/CurrentSession.h"
 #include "platform/web/session/Registry.h"
@@ -103,16 +102,6 @@ void TMainForm::lsRoomListDblClick(TComponent*) {
   if (lsRoomList->ItemIndex() >= 0) edRoomAddress->SetText(URLEncode(lsRoomList->Items()[lsRoomList->ItemIndex()]));
 }
 
-namespace {
-
-// Equal when the ASCII letters match without regard to case and every other character exactly.
-bool SameAsciiText(std::u16string_view a, std::u16string_view b) {
-  auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
-}
-
-}  // namespace
-
 std::u16string ConferenceFramePage(std::u16string_view roomAddress) {
   return u"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"></head><body><iframe"
          u" src=\"" + std::u16string(roomAddress) + u"\""
@@ -123,7 +112,7 @@ std::u16string ConferenceFramePage(std::u16string_view roomAddress) {
 }
 
 void TMainForm::GetARoom(const std::u16string& mRoomName) {
-  if (SameAsciiText(ActualRoom, mRoomName)) {
+  if (rtl::SameAsciiText(ActualRoom, mRoomName)) {
     ShowMessage(ActualRoom + u"-" + mRoomName);
     ShowToast(u"You\u00B4re already at this room homie !");
     return;

@@ -25,11 +25,9 @@ public:
   // Counts a room the client made now.
   void Record(const web::ClientAddress& client, Clock::time_point now);
 
-  // The records kept and the addresses they belong to.
-  std::size_t Records() const { return records_.size(); }
-  std::size_t Addresses() const { return perClient_.size(); }
-
 private:
+  friend struct NewRoomRateTestPeer;  // the tests' view of what is kept
+
   struct TRecord {
     Clock::time_point made;
     web::ClientAddress client;

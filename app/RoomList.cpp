@@ -12,12 +12,6 @@ std::u16string Key(std::u16string_view name) { return rtl::LowerCase(name); }
 TRoomList::TRoomList(TRoomListLimits limits)
     : now_(std::move(limits.now)), newRooms_(limits.maxNewRoomsPerAddress, limits.newRoomsWindow) {}
 
-std::u16string TRoomList::Text() const {
-  std::u16string text;
-  for (int i = 0, count = Published(); i < count; ++i) text += Item(i) + u"\r\n";
-  return text;
-}
-
 int TRoomList::IndexOf(std::u16string_view name) const {
   const std::u16string key = Key(name);
   std::lock_guard lock(mutex_);

@@ -19,18 +19,21 @@
 #include "app/NewRoomRate.h"
 #include "platform/web/http/ClientAddress.h"
 #include "platform/web/controls/ItemSource.h"
-#include "platform/web/Limits.h"
 
 // The most rooms the server keeps, and the longest room name (UTF-16 code units, as a browser's
 // maxlength counts them): what one visitor can make the server hold stays bounded.
 inline constexpr int MaxRooms = 10000;
 inline constexpr int MaxRoomNameLength = 100;
+// New rooms one client address (an IPv6 client by its /64) may make in any rolling window: one
+// visitor cannot fill the room list that every page carries and every Create needs.
+inline constexpr int MaxNewRoomsPerAddress = 100;
+inline constexpr auto NewRoomsWindow = std::chrono::hours(1);
 
 // How many new rooms one client address may add in any rolling window; the server runs with the
 // defaults, tests make them fit.
 struct TRoomListLimits {
-  int maxNewRoomsPerAddress = web::limits::kMaxNewRoomsPerAddress;
-  std::chrono::steady_clock::duration newRoomsWindow = web::limits::kNewRoomsWindow;
+  int maxNewRoomsPerAddress = MaxNewRoomsPerAddress;
+  std::chrono::steady_clock::duration newRoomsWindow = NewRoomsWindow;
   // The time the window is measured in; tests move it by hand.
   std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 };
@@ -43,8 +46,6 @@ public:
   TRoomList(const TRoomList&) = delete;
   TRoomList& operator=(const TRoomList&) = delete;
 
-  // Every name followed by CR LF; the empty list gives the empty text.
-  std::u16string Text() const;
   int Count() const { return Published(); }
   // The index of the first name equal to the text when letter case is ignored, -1 when none.
   int IndexOf(std::u16string_view name) const;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/rtl/Ascii.h"
 #include "platform/rtl/UString.h"
 
 namespace {
@@ -11,14 +12,10 @@ bool StaysAsItIs(char16_t c) {
   return std::u16string_view(u"!$'()*-._@").find(c) != std::u16string_view::npos;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 void AppendPercentByte(std::u16string& out, unsigned char byte) {
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   out += u'%';
-  out += kHex[byte >> 4];
-  out += kHex[byte & 0x0F];
+  out += rtl::UpperHexDigit(byte >> 4);
+  out += rtl::UpperHexDigit(byte);
 }
 
 }  // namespace
@@ -37,7 +34,7 @@ std::u16string URLEncode(std::u16string_view text) {
       AppendPercentByte(out, static_cast<unsigned char>(c));
     } else {
       // Utf16ToUtf8 turns a lone surrogate into U+FFFD, so only a whole pair is taken together.
-      const size_t units = IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+      const size_t units = rtl::IsHighSurrogate(c) && i + 1 < text.size() && rtl::IsLowSurrogate(text[i + 1]) ? 2 : 1;
       for (unsigned char byte : rtl::Utf16ToUtf8(text.substr(i, units))) AppendPercentByte(out, byte);
       i += units - 1;
     }

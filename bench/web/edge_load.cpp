@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "LoadClient.h"
+#include "ToolOptions.h"
 
 using namespace load;
 
@@ -48,19 +49,18 @@ struct Options {
 };
 
 Options Parse(int argc, char** argv) {
+  // The mode comes first, then the pairs.
+  const ToolOptions given(argc, argv, 2);
   Options o;
   if (argc > 1) o.mode = argv[1];
-  for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--port") o.port = static_cast<unsigned short>(std::stoi(value));
-    else if (key == "--pid") o.pid = std::stoi(value);
-    else if (key == "--slow") o.slow = std::stoi(value);
-    else if (key == "--sessions") o.sessions = std::stoi(value);
-    else if (key == "--connections") o.connections = std::stoi(value);
-    else if (key == "--seconds") o.seconds = std::stoi(value);
-    else if (key == "--path") o.path = value;
-    else if (key == "--threads") o.clientThreads = std::stoi(value);
-  }
+  given.Read("--port", o.port);
+  given.Read("--pid", o.pid);
+  given.Read("--slow", o.slow);
+  given.Read("--sessions", o.sessions);
+  given.Read("--connections", o.connections);
+  given.Read("--seconds", o.seconds);
+  given.Read("--path", o.path);
+  given.Read("--threads", o.clientThreads);
   return o;
 }
 

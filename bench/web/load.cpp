@@ -32,13 +32,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "GzipTargets.h"
 #include "ImageTargets.h"
 #include "LoadClient.h"
 #include "Targets.h"
+#include "ToolOptions.h"
 
 using namespace load;
 
@@ -111,38 +111,32 @@ awaitable<void> Creator(std::shared_ptr<Page> page, std::string name, Clock::dur
 }
 
 Options Parse(int argc, char** argv) {
+  const ToolOptions given(argc, argv);
   Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--port") o.port = static_cast<unsigned short>(std::stoi(value));
-    else if (key == "--pid") o.pid = std::stoi(value);
-    else if (key == "--seconds") o.seconds = std::stoi(value);
-    else if (key == "--creates") o.creates = std::stoi(value);
-    else if (key == "--threads") o.clientThreads = std::stoi(value);
-    else if (key == "--sessions") {
-      o.steps.clear();
-      std::stringstream list(value);
-      for (std::string n; std::getline(list, n, ',');) o.steps.push_back(std::stoi(n));
-    }
-  }
+  given.Read("--port", o.port);
+  given.Read("--pid", o.pid);
+  given.Read("--seconds", o.seconds);
+  given.Read("--creates", o.creates);
+  given.Read("--threads", o.clientThreads);
+  given.Read("--sessions", o.steps);
   return o;
 }
 
 // The options of the side-by-side run, when --before and --after are given.
 std::optional<TargetOptions> ParseTargets(int argc, char** argv) {
+  const ToolOptions given(argc, argv);
   TargetOptions o;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--before") o.before = value;
-    else if (key == "--after") o.after = value;
-    else if (key == "--nginx") o.nginx = value;
-    else if (key == "--seconds") o.seconds = std::stoi(value);
-    else if (key == "--idle") o.idleSessions = std::stoi(value);
-    else if (key == "--connections") o.connections = std::stoi(value);
-    else if (key == "--creates") o.creates = std::stoi(value);
-    else if (key == "--threads") o.clientThreads = std::stoi(value);
-    else if (key == "--only") o.onlyCreators = value == "creators";
-  }
+  given.Read("--before", o.before);
+  given.Read("--after", o.after);
+  given.Read("--nginx", o.nginx);
+  given.Read("--seconds", o.seconds);
+  given.Read("--idle", o.idleSessions);
+  given.Read("--connections", o.connections);
+  given.Read("--creates", o.creates);
+  given.Read("--threads", o.clientThreads);
+  std::string only;
+  given.Read("--only", only);
+  o.onlyCreators = only == "creators";
   if (o.before.empty() || o.after.empty()) return std::nullopt;
   return o;
 }

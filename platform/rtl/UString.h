@@ -8,6 +8,11 @@
 
 namespace rtl {
 
+// The two halves of a UTF-16 surrogate pair: the high one (D800-DBFF) comes first. Any int is
+// taken, so a parser's -1 for "no unit" is neither.
+constexpr bool IsHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // Ill-formed input (a lone surrogate, a broken UTF-8 sequence) becomes U+FFFD; nothing throws.
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -1,7 +1,8 @@
 #pragma once
 // Every limit of the web layer, in one place. Each is applied where the read or the bookkeeping
-// happens (Connection, HttpServer, EventSequencer, SessionManager, TUniGUISession). The ones a test
-// wants small are gathered in ServerLimits, whose defaults are these constants.
+// happens (Connection, HttpServer, EventSequencer, SessionManager, TUniGUISession), read from the
+// ServerLimits the server was made with, whose defaults are these constants; tests make them small.
+// The application's own rules (how many rooms, how many new ones an address may make) are in app/.
 
 #include <chrono>
 #include <cstddef>
@@ -31,11 +32,6 @@ inline constexpr auto kSessionIdle = std::chrono::minutes(10);
 inline constexpr auto kReapInterval = std::chrono::seconds(10);
 // An ended session keeps its id this long, so a late event gets the "not initialized" page.
 inline constexpr auto kEndedSessionKept = std::chrono::minutes(10);
-
-// New rooms one client address (an IPv6 client by its /64) may make in any rolling window: one
-// visitor cannot fill the room list that every page carries and every Create needs.
-inline constexpr int kMaxNewRoomsPerAddress = 100;
-inline constexpr auto kNewRoomsWindow = std::chrono::hours(1);
 
 // Sessions one server holds, and one client address of them (an IPv6 client counts by its /64,
 // the block one subscriber is usually given); a page load beyond either gets 503.
@@ -73,6 +69,8 @@ namespace web {
 
 // The limits a server runs with; tests make them small.
 struct ServerLimits {
+  std::size_t maxHeaderBytes = limits::kMaxHeaderBytes;
+  std::size_t maxBodyBytes = limits::kMaxBodyBytes;
   std::size_t maxSessions = limits::kMaxSessions;
   std::size_t maxSessionsPerAddress = limits::kMaxSessionsPerAddress;
   std::size_t maxConnectionsPerAddress = limits::kMaxConnectionsPerAddress;
@@ -87,6 +85,9 @@ struct ServerLimits {
   std::chrono::seconds retryAfter = limits::kRetryAfter;
   std::chrono::steady_clock::duration failedAcceptPause = limits::kFailedAcceptPause;
   std::size_t pictureCacheBytes = limits::kPictureCacheBytes;
+  std::size_t maxParkedEvents = limits::kMaxParkedEvents;
+  std::chrono::steady_clock::duration parkedEventWait = limits::kParkedEventWait;
+  std::size_t maxPendingDialogs = limits::kMaxPendingDialogs;
 };
 
 }  // namespace web

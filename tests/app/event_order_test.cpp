@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,34 @@ TEST_F(EventOrderRetryAfterTest, TheStopTellsTheServersOwnWaitAsTheFullServerDoe
   const auto answer = client->Read();
   EXPECT_EQ(answer.status, 503);
   EXPECT_EQ(answer.headers["Retry-After"], "42");
+}
+
+class EventOrderParkingTest : public EventOrderTest {
+protected:
+  static web::ServerLimits WithOneWaiting() {
+    web::ServerLimits limits;
+    limits.maxParkedEvents = 1;
+    return limits;
+  }
+  EventOrderParkingTest() : EventOrderTest(WithOneWaiting()) {}
+};
+
+// The sessions the server makes wait for as many events as the server's limits say.
+TEST_F(EventOrderParkingTest, ASessionsWaitingEventsAreBoundByTheServersLimits) {
+  ASSERT_GT(web::limits::kMaxParkedEvents, 1u) << "the defaults would let the third wait";
+  auto session = sessions_->Create();
+  ASSERT_NE(session, nullptr);
+  // Shared with the job and the reply: one kept waiting would be answered after the test.
+  const auto ran = std::make_shared<bool>(false);
+  const auto status = std::make_shared<std::optional<int>>();
+  session->Sequencer().Submit(3, [ran] { *ran = true; return web::HttpResponse::Text(200, "ran"); },
+                              [status](web::HttpResponse r) { *status = r.status; });
+  // Refused at once, not kept waiting for 1 and 2.
+  EXPECT_EQ(*status, 409);
+  EXPECT_FALSE(*ran);
+  EXPECT_EQ(web::EventSequencerTestPeer::Waiting(session->Sequencer()), 0u);
+  auto client = Connect();
+  EXPECT_EQ(client->Raw(Post(Target(session->Id(), 1), Tick(session->Id(), 1))).status, 200);
 }
 
 TEST_F(EventOrderTest, StopAnswersARequestThatArrivedBeforeIt) {

@@ -10,6 +10,7 @@
 
 #include "app/NewRoomRate.h"
 #include "app/RoomList.h"
+#include "tests/app/NewRoomRateTestPeer.h"
 #include "tests/app/app_fixture.h"
 
 namespace json = boost::json;
@@ -23,8 +24,8 @@ using std::chrono::seconds;
 
 web::ClientAddress Address(const char* text) { return web::ClientAddress::Of(boost::asio::ip::make_address(text)); }
 
-constexpr int kShare = web::limits::kMaxNewRoomsPerAddress;
-constexpr auto kWindow = web::limits::kNewRoomsWindow;
+constexpr int kShare = MaxNewRoomsPerAddress;
+constexpr auto kWindow = NewRoomsWindow;
 
 // A window that rolls: each room stops counting exactly one window after it was made.
 TEST(NewRoomRate, EachRoomCountsForOneWindowFromItsOwnTime) {
@@ -60,13 +61,13 @@ TEST(NewRoomRate, ForgetsWhatLeftTheWindow) {
     ASSERT_TRUE(rate.Allows(client, t0 + seconds(i % 60)));
     rate.Record(client, t0 + seconds(i % 60));
   }
-  EXPECT_EQ(rate.Records(), 5000u);
-  EXPECT_EQ(rate.Addresses(), 5000u);
+  EXPECT_EQ(NewRoomRateTestPeer::Records(rate), 5000u);
+  EXPECT_EQ(NewRoomRateTestPeer::Addresses(rate), 5000u);
   const auto late = Address("192.0.2.9");
   EXPECT_TRUE(rate.Allows(late, t0 + kWindow + minutes(1)));
   rate.Record(late, t0 + kWindow + minutes(1));
-  EXPECT_EQ(rate.Records(), 1u);
-  EXPECT_EQ(rate.Addresses(), 1u);
+  EXPECT_EQ(NewRoomRateTestPeer::Records(rate), 1u);
+  EXPECT_EQ(NewRoomRateTestPeer::Addresses(rate), 1u);
 }
 
 TEST(NewRoomRate, AnIpv6ClientCountsByItsSlash64) {

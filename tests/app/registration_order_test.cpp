@@ -13,6 +13,7 @@
 #include "app/MainModule.h"
 #include "app/ServerModule.h"
 #include "platform/web/session/Registry.h"
+#include "tests/web/ClassRegistryTestPeer.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<std::string> Names(const std::vector<std::type_index>& classes) {
 TEST(RegistrationOrder, TheApplicationsUnitsRegisterServerModuleThenMainModuleThenMain) {
   // app_lib links Main before MainModule before ServerModule: their initialisers arrive the other
   // way round.
-  EXPECT_EQ(Names(web::Registry().AppliedOrder()),
+  EXPECT_EQ(Names(web::ClassRegistryTestPeer::AppliedOrder(web::Registry())),
             Names({typeid(TUniServerModule), typeid(TUniMainModule), typeid(TMainForm)}));
   const web::RegisteredClasses classes = web::Registered();
   EXPECT_TRUE(classes.serverModule && classes.mainModule && classes.mainForm);
@@ -51,7 +52,7 @@ TEST(RegistrationOrder, EveryArrivalOrderIsAppliedInTheSameOrder) {
     EXPECT_TRUE(stored.empty()) << "queued, not yet applied";
     registry.Apply();
     EXPECT_EQ(stored, Names(units));
-    EXPECT_EQ(Names(registry.AppliedOrder()), Names(units));
+    EXPECT_EQ(Names(web::ClassRegistryTestPeer::AppliedOrder(registry)), Names(units));
     registry.Apply();
     EXPECT_EQ(stored.size(), 3u) << "each registration runs once";
   } while (std::next_permutation(arrival.begin(), arrival.end()));

@@ -7,6 +7,7 @@
 
 #include "app/RoomList.h"
 #include "platform/rtl/UString.h"
+#include "tests/app/RoomListText.h"
 
 namespace {
 
@@ -56,12 +57,12 @@ TEST(RoomListIndex, AnEqualNameIsNotAppendedAgain) {
 TEST(RoomListCap, TheListStopsAtItsCapButStillFindsItsRooms) {
   TRoomList list(TRoomListLimits{.maxNewRoomsPerAddress = MaxRooms + 1});
   for (int i = 0; i < MaxRooms; ++i) ASSERT_EQ(list.AddIfAbsent(u"R" + rtl::IntToStr(i), {}), TRoomList::TAddResult::Added);
-  const std::u16string before = list.Text();
+  const std::u16string before = RoomListText(list);
   EXPECT_EQ(list.AddIfAbsent(u"ONE MORE", {}), TRoomList::TAddResult::Full);
   EXPECT_EQ(list.AddIfAbsent(u"r9999", {}), TRoomList::TAddResult::Exists);
   EXPECT_EQ(list.IndexOf(u"r9999"), MaxRooms - 1);
   EXPECT_EQ(list.Count(), MaxRooms);
-  EXPECT_EQ(list.Text(), before);
+  EXPECT_EQ(RoomListText(list), before);
 }
 
 // Readers use the names without the lock while the list grows: a name never moves or changes.

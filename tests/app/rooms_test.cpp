@@ -6,6 +6,7 @@
 
 #include "app/Main.h"
 #include "app/RoomList.h"
+#include "tests/app/RoomListText.h"
 #include "tests/app/app_fixture.h"
 #include "tests/qrcode/ZbarOracle.h"
 
@@ -51,7 +52,7 @@ TEST_F(RoomsTest, ANewNameIsJoinedAtOnceAndAppended) {
   auto session = NewSession();
   TMainForm& form = Form(*session);
   const json::value answer = Send(*session, "Create", "OnClick", {{"edRoom", "room a"}});
-  EXPECT_EQ(mRoomList->Text(), u"ROOM A\r\n");
+  EXPECT_EQ(RoomListText(*mRoomList), u"ROOM A\r\n");
   EXPECT_EQ(form.ActualRoom, u"ROOM A");
   EXPECT_EQ(form.edRoom->Text(), u"ROOM A");
   EXPECT_EQ(form.edRoomAddress->Text(), u"https://meet.jit.si/ROOM+A");
@@ -73,7 +74,7 @@ TEST_F(RoomsTest, ANameThatOnlyStartsLikeAnExistingRoomIsANewRoom) {
   auto session = NewSession();
   const json::value answer = Send(*session, "Create", "OnClick", {{"edRoom", "ROOM"}});
   EXPECT_EQ(Change(answer, "confirm"), nullptr);
-  EXPECT_EQ(mRoomList->Text(), u"ROOM1\r\nROOM\r\n");
+  EXPECT_EQ(RoomListText(*mRoomList), u"ROOM1\r\nROOM\r\n");
   EXPECT_EQ(Form(*session).ActualRoom, u"ROOM");
 }
 

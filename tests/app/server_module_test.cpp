@@ -11,6 +11,7 @@
 #include "app/ErrorTemplates.h"
 #include "app/ServerModule.h"
 #include "platform/rtl/UString.h"
+#include "tests/app/RoomListText.h"
 #include "tests/support/OpenerRecord.h"
 
 namespace fs = std::filesystem;
@@ -71,11 +72,11 @@ TEST(StartPage, AMissingOpenerReachesTheOperatorAndAWorkingOneSaysNothing) {
 
 TEST(RoomList, TextSearchAndAppendKeepTheirOrder) {
   TRoomList list;
-  EXPECT_EQ(list.Text(), u"");
+  EXPECT_EQ(RoomListText(list), u"");
   list.AddIfAbsent(u"ROOM A", {});
   list.AddIfAbsent(u"B", {});
-  EXPECT_EQ(list.Text(), u"ROOM A\r\nB\r\n");
-  EXPECT_EQ(list.Text().size(), 11u);
+  EXPECT_EQ(RoomListText(list), u"ROOM A\r\nB\r\n");
+  EXPECT_EQ(RoomListText(list).size(), 11u);
   EXPECT_EQ(list.IndexOf(u"room a"), 0);
   EXPECT_EQ(list.IndexOf(u"ROOM"), -1);
   EXPECT_EQ(list.AddIfAbsent(u"b", {}), TRoomList::TAddResult::Exists);
@@ -92,7 +93,7 @@ TEST(RoomList, ReadsSearchesAndAppendsFromManyThreadsNeverOverlap) {
       for (int i = 0; i < kRooms; ++i) {
         // Every thread tries every name: each must end up in the list exactly once.
         list.AddIfAbsent(u"ROOM " + rtl::IntToStr((i + t * 17) % kRooms), {});
-        const std::u16string text = list.Text();
+        const std::u16string text = RoomListText(list);
         ASSERT_TRUE(text.empty() || text.ends_with(u"\r\n"));
       }
     });

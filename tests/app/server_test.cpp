@@ -12,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "app/RoomList.h"
 #include "app/ServerModule.h"
 #include "platform/web/controls/PictureJpegCache.h"
 #include "platform/web/session/Session.h"
@@ -125,7 +126,7 @@ TEST_F(ServerTest, TwoSessionsSeeARoomOfTheSharedListAtTheirNextTick) {
 // Over HTTP the share of new rooms is counted by the address that loaded the page.
 TEST_F(ServerTest, EachAddressHasItsOwnShareOfNewRooms) {
   Page first = Open(), second = Open(), elsewhere = Open("127.0.0.2");
-  for (int i = 0; i < web::limits::kMaxNewRoomsPerAddress; ++i) {
+  for (int i = 0; i < MaxNewRoomsPerAddress; ++i) {
     Page& page = i % 2 ? second : first;
     ASSERT_NE(Prop(Event(page, "Create", "OnClick", {{"edRoom", "R" + std::to_string(i)}}), "ChatRoom", "html"), nullptr);
   }
@@ -133,7 +134,7 @@ TEST_F(ServerTest, EachAddressHasItsOwnShareOfNewRooms) {
   EXPECT_EQ(Prop(refused, "ChatRoom", "html"), nullptr);
   EXPECT_EQ(refused.at("changes").at(0).at("text"), "Too many new rooms from your address: try again later");
   EXPECT_NE(Prop(Event(elsewhere, "Create", "OnClick", {{"edRoom", "ONE MORE"}}), "ChatRoom", "html"), nullptr);
-  EXPECT_EQ(mRoomList->Count(), web::limits::kMaxNewRoomsPerAddress + 1);
+  EXPECT_EQ(mRoomList->Count(), MaxNewRoomsPerAddress + 1);
 }
 
 // Mended: a value holding an unpaired UTF-16 surrogate, as JSON.stringify writes one, was refused

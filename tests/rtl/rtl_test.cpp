@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Ascii.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/UString.h"
@@ -73,6 +74,66 @@ TEST(UString, Utf8RoundTripAndIllFormedInput) {
   EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(text)), text);
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(Utf8ToUtf16("\xFF" "A"), u"\uFFFDA");
+}
+
+TEST(UString, SurrogateHalvesAreTheirRangesAndNothingElse) {
+  struct Case {
+    int unit;
+    bool high, low;
+  };
+  const Case cases[] = {
+      {0xD7FF, false, false}, {0xD800, true, false},  {0xDBFF, true, false},  {0xDC00, false, true},
+      {0xDFFF, false, true},  {0xE000, false, false}, {-1, false, false},     {0x1D800, false, false},
+      {'A', false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsHighSurrogate(c.unit), c.high) << std::hex << c.unit;
+    EXPECT_EQ(IsLowSurrogate(c.unit), c.low) << std::hex << c.unit;
+  }
+  // A UTF-16 text's units are taken as they are.
+  const std::u16string pair = u"\U0001F600";
+  EXPECT_TRUE(IsHighSurrogate(pair[0]));
+  EXPECT_TRUE(IsLowSurrogate(pair[1]));
+}
+
+TEST(Ascii, HexDigitsWrittenAreReadBackInBothCases) {
+  for (unsigned value = 0; value < 16; ++value) {
+    EXPECT_EQ(HexDigit(UpperHexDigit(value)), static_cast<int>(value));
+    EXPECT_EQ(HexDigit(LowerHexDigit(value)), static_cast<int>(value));
+    // Only the low four bits count.
+    EXPECT_EQ(UpperHexDigit(value + 0x30), UpperHexDigit(value));
+  }
+  EXPECT_EQ(std::string({UpperHexDigit(0xA), UpperHexDigit(0xF), LowerHexDigit(0xA), LowerHexDigit(0xF)}), "AFaf");
+  EXPECT_EQ(HexDigit('g'), -1);
+  EXPECT_EQ(HexDigit('/'), -1);
+}
+
+TEST(Ascii, SameAsciiTextFoldsOnlyTheAsciiLetters) {
+  struct Case {
+    std::u16string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {u"", u"", true},
+      {u"Room a", u"ROOM A", true},
+      {u"room-1", u"ROOM-1", true},
+      {u"ROOM", u"ROOM ", false},
+      // Letters beyond ASCII must match exactly, unlike SameText.
+      {u"S\u00E3o", u"S\u00C3O", false},
+      {u"\u00C3", u"\u00C3", true},
+      {u"STRASSE", u"stra\u00DFe", false},
+      // Neighbours of the letters in the code table are no letters.
+      {u"@[`{", u"@[`{", true},
+      {u"@", u"`", false},
+      {u"[", u"{", false},
+      // A unit whose low byte is an ASCII letter is not that letter.
+      {u"\u0141", u"a", false},
+      {u"\u0161", u"A", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameAsciiText(c.a, c.b), c.same) << Utf16ToUtf8(c.a) << " / " << Utf16ToUtf8(c.b);
+    EXPECT_EQ(SameAsciiText(c.b, c.a), c.same) << Utf16ToUtf8(c.b) << " / " << Utf16ToUtf8(c.a);
+  }
 }
 
 TEST(Exception, MessageIsKeptAsTextAndAsUtf8) {

@@ -77,6 +77,31 @@ TEST(EventSequencer, AnEventWaitingTooLongForItsPredecessorIsAnswered) {
   EXPECT_TRUE(r.ran.empty());
 }
 
+// The waiting events' bounds are the server's, not the defaults.
+TEST(EventSequencer, WaitsWithinTheLimitsItWasMadeWith) {
+  web::ServerLimits limits;
+  limits.maxParkedEvents = 2;
+  limits.parkedEventWait = std::chrono::seconds(1);
+  ASSERT_LT(limits.maxParkedEvents, web::limits::kMaxParkedEvents);
+  ASSERT_LT(limits.parkedEventWait, web::limits::kParkedEventWait);
+  Recorder r;
+  EventSequencer sequencer(limits);
+  const auto start = EventSequencer::Clock::now();
+  sequencer.Submit(1, r.Job(1), r.Reply(1), start);
+  sequencer.Submit(3, r.Job(3), r.Reply(3), start);
+  sequencer.Submit(4, r.Job(4), r.Reply(4), start);
+  sequencer.Submit(5, r.Job(5), r.Reply(5), start);  // beyond the two that may wait
+  ASSERT_EQ(r.replies.size(), 2u);
+  EXPECT_EQ(r.replies[1].first, 5u);
+  EXPECT_EQ(r.replies[1].second.status, 409);
+  sequencer.ExpireParked(start + std::chrono::milliseconds(500));
+  EXPECT_EQ(r.replies.size(), 2u);
+  sequencer.ExpireParked(start + std::chrono::seconds(1));
+  ASSERT_EQ(r.replies.size(), 4u);
+  for (size_t i = 2; i < 4; ++i) EXPECT_EQ(r.replies[i].second.status, 409) << i;
+  EXPECT_EQ(r.ran, (std::vector<std::string>{"1"}));
+}
+
 TEST(EventSequencer, AThrowingJobGetsAnErrorAnswerAndTheSessionGoesOn) {
   EventSequencer sequencer;
   Recorder r;

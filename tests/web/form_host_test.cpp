@@ -95,4 +95,19 @@ TEST(FormHost, TheSessionIsTheHostOfEveryFormItAdopts) {
   EXPECT_EQ(outbox[0].at("text").as_string(), "from the second");
 }
 
+// A page that never answers its confirmations keeps only the server's number of them: the oldest go.
+TEST(FormHost, TheSessionKeepsTheServersNumberOfUnansweredConfirmations) {
+  ServerLimits limits;
+  limits.maxPendingDialogs = 2;
+  ASSERT_LT(limits.maxPendingDialogs, web::limits::kMaxPendingDialogs);
+  TUniGUISession session("0123456789abcdef0123456789abcdef", u"Title", std::make_shared<const TServerMessages>(), {}, limits);
+  std::vector<int> answered;
+  for (int asked = 1; asked <= 3; ++asked)
+    session.MessageDlg(nullptr, u"Sure ?", mtConfirmation, {mbYes, mbNo}, [&answered, asked](TComponent*, int) { answered.push_back(asked); });
+  const auto outbox = session.TakeOutbox();
+  ASSERT_EQ(outbox.size(), 3u);
+  for (const auto& command : outbox) session.AnswerDialog(command.at("id").as_int64(), mrYes);
+  EXPECT_EQ(answered, (std::vector<int>{2, 3}));
+}
+
 }  // namespace

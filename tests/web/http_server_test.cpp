@@ -117,6 +117,31 @@ TEST_F(HttpServerTest, OversizedOrMalformedRequestsGetA4xxAndNothingElse) {
   EXPECT_EQ(sessions_.Count(), 0u);
 }
 
+// The sizes a request may have are the server's: a header block or a body the defaults would take
+// is refused beyond the smaller limits the server was made with.
+TEST(HttpServerLimitsTest, RequestSizesAreTheServersOwn) {
+  web::ServerLimits limits;
+  limits.maxHeaderBytes = 1024;
+  limits.maxBodyBytes = 1024;
+  ASSERT_LT(limits.maxHeaderBytes, web::limits::kMaxHeaderBytes);
+  ASSERT_LT(limits.maxBodyBytes, web::limits::kMaxBodyBytes);
+  TestServer test(limits);
+  {
+    Client client(test.Port());
+    EXPECT_EQ(client.Raw("GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(2048, 'a') + "\r\n\r\n").status, 431);
+  }
+  {
+    Client client(test.Port());
+    EXPECT_EQ(client.Post("/event", std::string(2048, 'b')).status, 413);
+  }
+  {
+    // Within both, the same request is read and answered as usual.
+    Client client(test.Port());
+    EXPECT_EQ(client.Raw("GET /nothing HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(512, 'a') + "\r\n\r\n").status, 404);
+    EXPECT_EQ(client.Post("/event", std::string(512, 'b')).status, 400);
+  }
+}
+
 // An open page's connection sits idle between its ticks: it must cost no thread.
 TEST_F(HttpServerTest, AThousandIdleConnectionsDoNotStallTheServer) {
   rlimit files{};

@@ -73,7 +73,6 @@ public:
   // Events: the layout binds a handler to an event name ("OnClick"); the browser may send only the
   // events the control knows.
   void Bind(const std::string& event, TNotifyEvent handler) { events_[event] = std::move(handler); }
-  bool HasHandler(const std::string& event) const { return events_.count(event) != 0; }
   virtual bool Knows(std::string_view event) const;
   // Runs the event's handler, if any.
   virtual void Fire(const std::string& event);

@@ -12,7 +12,7 @@ void TUniEdit::HoldToMaxLength(std::u16string& text) const {
   if (maxLength_ <= 0 || text.size() <= static_cast<size_t>(maxLength_)) return;
   size_t keep = static_cast<size_t>(maxLength_);
   // Half a surrogate pair is no character: the cut goes before it.
-  if (text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+  if (rtl::IsHighSurrogate(text[keep - 1])) --keep;
   text.resize(keep);
 }
 

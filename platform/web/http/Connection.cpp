@@ -50,7 +50,7 @@ constexpr std::size_t kFirstRead = 4096;
 Connection::Connection(net::ip::tcp::socket&& socket, RequestHandler& handler, const ConnectionSettings& settings,
                        ConnectionTable& table, ClientAddress client)
     : stream_(std::move(socket)),
-      buffer_(limits::kMaxHeaderBytes + limits::kMaxBodyBytes),
+      buffer_(settings.limits.maxHeaderBytes + settings.limits.maxBodyBytes),
       continue_(http::status::continue_, 11),
       handler_(handler),
       settings_(settings),
@@ -99,8 +99,8 @@ void Connection::startRead() {
   if (stopping_) return close();
   phase_ = Phase::Waiting;
   parser_.emplace();
-  parser_->header_limit(limits::kMaxHeaderBytes);
-  parser_->body_limit(limits::kMaxBodyBytes);
+  parser_->header_limit(settings_.limits.maxHeaderBytes);
+  parser_->body_limit(settings_.limits.maxBodyBytes);
   // A pipelined request is already (partly) in the buffer.
   if (buffer_.size() > 0) return readHeader();
   // The keep-alive wait: an open page sends its next tick within it. A new connection has less.

@@ -2,7 +2,7 @@
 // Connection: one TCP connection. It waits for a request, reads it (its header block against its
 // own deadline), has the request handler answer it, writes the answer, and waits again: at most one write at
 // a time. It lives as long as its pending operation holds shared_from_this(), and holds its place in
-// the connection table until then. The size limits and timeouts of Limits.h apply here.
+// the connection table until then. The size limits and timeouts of the server's ServerLimits apply here.
 
 #include <atomic>
 #include <chrono>
@@ -71,8 +71,9 @@ public:
              ConnectionTable& table, ClientAddress client);
   ~Connection();
   void Start();
-  // The server stops: a request already read is still answered, then the connection closes; one
-  // that is waiting for a request, or still receiving its header, closes now.
+  // The server stops: a request already read is still answered, then the connection closes. One
+  // that is waiting for a request, or part way through a header block, closes now, unless bytes
+  // the client sent wait unread in its socket: they came before the stop and are read and answered.
   void Stop();
   // The server is about to stop: an answer written from now on says "close". Any thread.
   void MarkStopping() { stopping_ = true; }

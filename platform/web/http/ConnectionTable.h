@@ -36,7 +36,6 @@ public:
 
   std::size_t Count() const;
   std::size_t CountOf(const ClientAddress& client) const;
-  std::size_t MaxPerAddress() const { return maxPerAddress_; }
   // Takes no more connections; returns those still alive.
   std::vector<std::shared_ptr<Connection>> Close();
   // Waits until every place is given back or the deadline passes; true when none is left.

@@ -38,9 +38,9 @@ public:
   std::uint16_t LocalPort() const { return acceptor_.local_endpoint().port(); }
   // Starts the pool (at least one thread) and the acceptor's thread.
   void Start(unsigned threads);
-  // The stop's first step, which returns at once: no new connection; a connection waiting for a
-  // request, or still receiving its header, closes now, and every other answers what it has read
-  // and then closes.
+  // The stop's first step, which returns at once: no new connection; a connection that has read a
+  // request, or has bytes of one waiting unread in its socket, answers it and then closes; every
+  // other (waiting for a request, or part way through a header block) closes now.
   void StopAccepting();
   // The stop's last step: waits for the connections to close (for at most the drain time), then
   // stops and joins the pool.

@@ -25,7 +25,6 @@ public:
 
   // 304 when If-None-Match names it; else 200, in gzip when the request accepts it.
   HttpResponse Answer(const HttpRequest& request) const;
-  const std::string& ETag() const { return etag_; }
 
 private:
   std::string contentType_;

@@ -1,6 +1,6 @@
 #pragma once
-// TApplication: the process's application object. It owns the server module, runs the message loop
-// (here: waits for SIGINT or SIGTERM) and then shuts the server down in order.
+// TApplication: the process's application object. It owns the server module; on the main thread it
+// waits in sigwait for SIGINT or SIGTERM and then shuts the server down in order.
 
 #include <memory>
 #include <string>
@@ -29,8 +29,8 @@ public:
     return raw;
   }
 
-  // The message loop: returns 0 after SIGINT or SIGTERM (held by SetUpProcess) and the server's
-  // shutdown.
+  // Waits in sigwait for SIGINT or SIGTERM (held by SetUpProcess), shuts the server down and returns
+  // 0; returns 1 at once when start-up failed.
   int Run();
 
 private:

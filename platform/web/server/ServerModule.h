@@ -49,8 +49,6 @@ public:
   // The port the server listens on (the one the system chose when the port in use is 0); 0 while
   // it does not listen.
   std::uint16_t ListeningPort() const;
-  // The executable's folder.
-  const std::filesystem::path& StartPath() const { return startPath_; }
   // The session table; nullptr before start-up has made it.
   SessionManager* Sessions() const;
 
@@ -75,7 +73,7 @@ private:
   void makeServer();
 
   std::unique_ptr<WebServer> server_;  // made by Start
-  std::filesystem::path startPath_;
+  std::filesystem::path startPath_;  // the executable's folder
   std::optional<std::uint16_t> portOverride_;
   bool shutDown_ = false;
 };

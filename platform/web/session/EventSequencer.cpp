@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/web/Limits.h"
-
 namespace web {
 
 namespace {
@@ -49,8 +47,7 @@ void EventSequencer::Submit(std::uint64_t seq, Job job, Reply reply, Clock::time
     std::lock_guard lock(mutex_);
     if (seq == last_ && last_ != 0) {
       answers.emplace_back(std::move(reply), lastResponse_);
-    } else if (seq <= last_ || parked_.count(seq) || parked_.size() >= limits::kMaxParkedEvents ||
-               seq > last_ + limits::kMaxParkedEvents + 1) {
+    } else if (seq <= last_ || parked_.count(seq) || parked_.size() >= maxParked_ || seq > last_ + maxParked_ + 1) {
       answers.emplace_back(std::move(reply), OutOfOrder());
     } else if (seq != last_ + 1) {
       if (closedWith_) {
@@ -80,7 +77,7 @@ void EventSequencer::ExpireParked(Clock::time_point now) {
   {
     std::lock_guard lock(mutex_);
     for (auto it = parked_.begin(); it != parked_.end();) {
-      if (now - it->second.since < limits::kParkedEventWait) {
+      if (now - it->second.since < parkedWait_) {
         ++it;
         continue;
       }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/web/Limits.h"
 #include "platform/web/http/Http.h"
 #include "platform/web/http/Reply.h"
 
@@ -24,6 +25,10 @@ class EventSequencer {
 public:
   using Clock = std::chrono::steady_clock;
   using Job = std::function<HttpResponse()>;
+
+  // Takes how many events may wait for their predecessor, and for how long, from limits.
+  explicit EventSequencer(const ServerLimits& limits = {})
+      : maxParked_(limits.maxParkedEvents), parkedWait_(limits.parkedEventWait) {}
 
   // Runs the job when seq is the next number, and then every waiting job that follows. The number
   // answered last gets that answer again without running; an older one, one waiting already, or
@@ -57,6 +62,8 @@ private:
   };
   HttpResponse Run(Job& job);
 
+  const std::size_t maxParked_;
+  const Clock::duration parkedWait_;
   mutable std::mutex mutex_;
   std::uint64_t last_ = 0;
   HttpResponse lastResponse_;

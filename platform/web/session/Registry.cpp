@@ -21,12 +21,6 @@ RegisteredClasses ClassRegistry::Classes() {
   return classes_;
 }
 
-std::vector<std::type_index> ClassRegistry::AppliedOrder() {
-  std::lock_guard lock(mutex_);
-  ApplyLocked();
-  return applied_;
-}
-
 void ClassRegistry::ApplyLocked() {
   std::stable_sort(queued_.begin(), queued_.end(),
                    [](const Pending& a, const Pending& b) { return a.step < b.step; });

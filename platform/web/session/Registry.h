@@ -34,10 +34,9 @@ public:
   void Apply();
   // The registered classes, once whatever is queued has been applied.
   RegisteredClasses Classes();
-  // The registered classes in the order their registrations were applied.
-  std::vector<std::type_index> AppliedOrder();
-
 private:
+  friend struct ClassRegistryTestPeer;  // the tests' view of the order applied
+
   struct Pending {
     RegistrationStep step;
     std::type_index registeredClass;

@@ -1,9 +1,10 @@
 #include "platform/web/session/Script.h"
 
+#include "platform/rtl/Ascii.h"
+
 namespace web {
 
 std::u16string JsStringLiteral(std::u16string_view text) {
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   std::u16string out = u"'";
   for (char16_t c : text) {
     switch (c) {
@@ -18,7 +19,7 @@ std::u16string JsStringLiteral(std::u16string_view text) {
         // of markup are written as \uXXXX.
         if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029 || c == u'<' || c == u'>' || c == u'&') {
           out += u"\\u";
-          for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+          for (int shift = 12; shift >= 0; shift -= 4) out += rtl::UpperHexDigit(c >> shift);
         } else {
           out += c;
         }

@@ -4,7 +4,6 @@
 #include "platform/rtl/UString.h"
 #include "platform/web/session/CurrentSession.h"
 #include "platform/web/controls/Form.h"
-#include "platform/web/Limits.h"
 #include "platform/web/session/MainModule.h"
 #include "platform/web/session/Registry.h"
 
@@ -14,9 +13,14 @@ namespace json = boost::json;
 
 TUniGUISession::TUniGUISession(std::string id, std::u16string title,
                                std::shared_ptr<const TServerMessages> messages, ClientAddress client,
-                               std::shared_ptr<TPictureJpegCache> jpegs)
-    : id_(std::move(id)), title_(std::move(title)), messages_(std::move(messages)), client_(std::move(client)),
-      images_(id_, std::move(jpegs)) {
+                               const ServerLimits& limits, std::shared_ptr<TPictureJpegCache> jpegs)
+    : id_(std::move(id)),
+      title_(std::move(title)),
+      messages_(std::move(messages)),
+      client_(std::move(client)),
+      maxPendingDialogs_(limits.maxPendingDialogs),
+      images_(id_, std::move(jpegs)),
+      sequencer_(limits) {
   Touch();
 }
 
@@ -63,7 +67,7 @@ void TUniGUISession::MessageDlg(TComponent* asker, std::u16string_view text, TMs
   const std::int64_t id = nextDialog_++;
   dialogs_[id] = PendingDialog{asker, std::move(callback)};
   // A page that never answers must not make the session grow.
-  while (dialogs_.size() > limits::kMaxPendingDialogs) dialogs_.erase(dialogs_.begin());
+  while (dialogs_.size() > maxPendingDialogs_) dialogs_.erase(dialogs_.begin());
   json::array labels;
   for (TMsgDlgBtn button : buttons) {
     static constexpr const char* kLabels[] = {"Yes", "No", "OK", "Cancel"};

@@ -15,6 +15,7 @@
 
 #include <boost/json.hpp>
 
+#include "platform/web/Limits.h"
 #include "platform/web/http/ClientAddress.h"
 #include "platform/web/controls/Dialogs.h"
 #include "platform/web/controls/FormHost.h"
@@ -38,10 +39,12 @@ public:
   using Clock = std::chrono::steady_clock;
 
   // title: the application's title (message boxes); messages: the server's error pages, shared by
-  // every session; client: the address that loaded the page; jpegs: the server's cache of pictures'
-  // files (without one, a picture's file is made each time it is asked for).
+  // every session; client: the address that loaded the page; limits: the server's, of which the
+  // session keeps the waiting events' and confirmations' bounds; jpegs: the server's cache of
+  // pictures' files (without one, a picture's file is made each time it is asked for).
   TUniGUISession(std::string id, std::u16string title, std::shared_ptr<const TServerMessages> messages,
-                 ClientAddress client = {}, std::shared_ptr<TPictureJpegCache> jpegs = nullptr);
+                 ClientAddress client = {}, const ServerLimits& limits = {},
+                 std::shared_ptr<TPictureJpegCache> jpegs = nullptr);
   ~TUniGUISession();
   TUniGUISession(const TUniGUISession&) = delete;
   TUniGUISession& operator=(const TUniGUISession&) = delete;
@@ -116,6 +119,7 @@ private:
   boost::json::array outbox_;
   std::map<std::int64_t, PendingDialog> dialogs_;
   std::int64_t nextDialog_ = 1;
+  const std::size_t maxPendingDialogs_;
   ImageStore images_;
   EventSequencer sequencer_;
   std::atomic<Clock::rep> lastSeen_;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/Ascii.h"
 #include "platform/web/Limits.h"
 #include "platform/web/controls/PictureJpegCache.h"
 #include "platform/web/http/Reply.h"
@@ -34,11 +35,10 @@ std::string NewSessionId() {
     }
     filled += static_cast<size_t>(got);
   }
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string id;
   for (unsigned char byte : bytes) {
-    id += kHex[byte >> 4];
-    id += kHex[byte & 15];
+    id += rtl::LowerHexDigit(byte >> 4);
+    id += rtl::LowerHexDigit(byte);
   }
   return id;
 }
@@ -75,7 +75,7 @@ std::shared_ptr<TUniGUISession> SessionManager::Create(const ClientAddress& clie
   }
   std::shared_ptr<TUniGUISession> session;
   try {
-    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_, client, jpegs_);
+    session = std::make_shared<TUniGUISession>(NewSessionId(), title_, messages_, client, limits_, jpegs_);
     // The form is made and shown before anyone else can reach the session.
     session->Start();
   } catch (...) {
