@@ -8,9 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/web/session/Event.h"
 #include "platform/web/controls/Form.h"
 #include "platform/web/http/Gzip.h"
+#include "platform/web/page/EventRequest.h"
+#include "platform/web/session/Event.h"
 #include "platform/web/session/Session.h"
 #include "platform/web/session/SessionManager.h"
 
@@ -25,6 +26,9 @@ HttpResponse MethodNotAllowed(const char* allowed) {
   response.headers.emplace_back("Allow", allowed);
   return response;
 }
+
+// The path of a request target: what stands before its query.
+std::string_view PathOf(std::string_view target) { return target.substr(0, target.find('?')); }
 
 bool Matches(const Event& event, const EventNumber& number) {
   return event.session == number.session && event.seq == number.seq;
@@ -55,8 +59,7 @@ void Router::Handle(const HttpRequest& request, Reply reply) {
 }
 
 void Router::Route(const HttpRequest& request, Reply& reply) {
-  std::string_view path = request.target;
-  path = path.substr(0, path.find('?'));
+  const std::string_view path = PathOf(request.target);
   if (path == "/event") {
     if (request.method != "POST") return reply(MethodNotAllowed("POST"));
     return PostEvent(request, std::move(reply));
@@ -98,16 +101,17 @@ HttpResponse Router::NewPage(const HttpRequest& request) {
 // A health check or a link preview asks for the page's headers alone: it gets them, and no session is
 // made for a page that nobody will show.
 HttpResponse Router::PageHead(const HttpRequest& request) {
-  HttpResponse head{200, "text/html; charset=utf-8", {}, {{"Vary", "Accept-Encoding"}}};
+  HttpResponse head{200, "text/html; charset=utf-8", {}, {{kVary, kVariesByEncoding}}};
   if (AcceptsGzip(request.acceptEncoding)) head.headers.emplace_back("Content-Encoding", "gzip");
   return head;
 }
 
 void Router::Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply) {
-  const std::string_view target = request.target;
-  const auto number = request.method == "POST" && target.substr(0, target.find('?')) == "/event"
-                          ? EventNumberOf(target)
-                          : std::nullopt;
+  const bool isEvent = request.method == "POST" && PathOf(request.target) == "/event";
+  RefuseEvent(isEvent ? EventNumberOf(request.target) : std::nullopt, std::move(refusal), std::move(reply));
+}
+
+void Router::RefuseEvent(const std::optional<EventNumber>& number, HttpResponse refusal, Reply reply) {
   const auto session = number ? sessions_.Find(number->session) : nullptr;
   if (!session) return reply(std::move(refusal));
   session->Touch();
@@ -119,7 +123,7 @@ void Router::PostEvent(const HttpRequest& request, Reply reply) {
   // The number in the target is the one the event takes; a body that says otherwise is malformed.
   const auto number = EventNumberOf(request.target);
   if (!event || (number && !Matches(*event, *number)))
-    return Refuse(request, HttpResponse::Text(400, "Malformed event"), std::move(reply));
+    return RefuseEvent(number, HttpResponse::Text(400, "Malformed event"), std::move(reply));
   auto session = sessions_.Find(event->session);
   if (!session) return reply(SessionGone());
   session->Touch();
