@@ -12,6 +12,7 @@
 #include "platform/web/http/Gzip.h"
 #include "platform/web/page/EventRequest.h"
 #include "platform/web/session/Event.h"
+#include "platform/web/session/ImageAddress.h"
 #include "platform/web/session/Session.h"
 #include "platform/web/session/SessionManager.h"
 
@@ -68,7 +69,7 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
   if (request.method != "GET" && request.method != "HEAD") return reply(MethodNotAllowed("GET, HEAD"));
   if (path == "/") return reply(request.method == "HEAD" ? PageHead(request) : NewPage(request));
   if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7), request));
-  if (path.starts_with("/image/")) return reply(Image(path.substr(7)));
+  if (path.starts_with(ImageAddress::kPrefix)) return reply(Image(path));
   if (path == "/runtime/runtime.js") {
     static const StaticContent script("text/javascript; charset=utf-8", std::string(RuntimeScript()));
     return reply(script.Answer(request));
@@ -139,19 +140,10 @@ void Router::PostEvent(const HttpRequest& request, Reply reply) {
   session->Sequencer().Submit(seq, std::move(job), std::move(reply));
 }
 
-// rest: "<session>/<control>/<version>.jpg"
-HttpResponse Router::Image(std::string_view rest) {
-  const size_t first = rest.find('/');
-  const size_t second = first == std::string_view::npos ? first : rest.find('/', first + 1);
-  if (second == std::string_view::npos || rest.size() < second + 5 || rest.substr(rest.size() - 4) != ".jpg")
-    return HttpResponse::Text(404, "Not found");
-  const auto session = sessions_.Find(rest.substr(0, first));
-  const std::string control(rest.substr(first + 1, second - first - 1));
-  const std::string_view digits = rest.substr(second + 1, rest.size() - 4 - second - 1);
-  std::uint64_t version = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
-  if (!session || ec != std::errc() || end != digits.data() + digits.size()) return HttpResponse::Text(404, "Not found");
-  auto jpeg = session->Images().Find(control, version);
+HttpResponse Router::Image(std::string_view path) {
+  const auto address = ImageAddress::Of(path);
+  const auto session = address ? sessions_.Find(address->session) : nullptr;
+  auto jpeg = session ? session->Images().Find(address->control, address->version) : nullptr;
   if (!jpeg) return HttpResponse::Text(404, "Not found");
   HttpResponse response{200, "image/jpeg", {}, {{"Cache-Control", "private, max-age=3600"}}};
   // The file goes out as the store gives it, not copied: kept, or for a compact picture the server's

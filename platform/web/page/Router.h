@@ -40,7 +40,7 @@ private:
   // named a live session and a number, so the events after it run; any other refusal is answered
   // at once.
   void RefuseEvent(const std::optional<EventNumber>& number, HttpResponse refusal, Reply reply);
-  HttpResponse Image(std::string_view rest);
+  HttpResponse Image(std::string_view path);
 
   SessionManager& sessions_;
   StaticFiles files_;
