@@ -14,6 +14,7 @@
 #include "app/ServerModule.h"
 #include "platform/rtl/UString.h"
 #include "platform/web/session/CurrentSession.h"
+#include "platform/web/page/EventRequest.h"
 #include "platform/web/session/Event.h"
 #include "platform/web/session/Session.h"
 #include "platform/web/session/SessionManager.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/web/session/Event.h"
+#include "platform/web/page/EventRequest.h"
 
 namespace {
 

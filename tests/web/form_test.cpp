@@ -12,6 +12,7 @@
 #include "platform/web/controls/Button.h"
 #include "platform/web/session/CurrentSession.h"
 #include "platform/web/controls/Edit.h"
+#include "platform/web/page/EventRequest.h"
 #include "platform/web/session/Event.h"
 #include "platform/web/controls/Form.h"
 #include "platform/web/controls/HtmlFrame.h"

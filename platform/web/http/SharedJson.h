@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/json.hpp>
@@ -47,6 +48,16 @@ private:
   std::vector<std::shared_ptr<const TSharedJson>> parts_;
 };
 
+// Serialized JSON cut at the placeholders it holds (TSharedParts's or TAnswerRuns's, quotes
+// included): own[0], the part of placeholders[0], own[1], ..., own.back(). The views are of the text
+// that was cut.
+struct TPlaceholderCuts {
+  std::vector<std::string_view> own;
+  std::vector<size_t> placeholders;
+};
+// handedOut: how many placeholders there are; one left open or with any other number is a logic_error.
+TPlaceholderCuts CutAtPlaceholders(std::string_view json, size_t handedOut);
+
 // The runs of text that one event's answer refers to rather than copies (a list's items, most of
 // them rendered once for every session): the JSON holds a placeholder for each, as a page's
 // description does for its shared parts, and Join puts the runs in their places.
@@ -63,7 +74,7 @@ public:
   bool Empty() const { return runs_.empty(); }
   // The serialized JSON as parts: its own texts with the runs between them, and the runs' shared
   // gzip stretches at their places in the whole.
-  TRun Join(std::string json) const;
+  TRun Join(std::string_view json) const;
 
 private:
   std::vector<TRun> runs_;

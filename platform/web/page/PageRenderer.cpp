@@ -1,7 +1,6 @@
 #include "platform/web/page/PageRenderer.h"
 
 #include <mutex>
-#include <stdexcept>
 #include <unordered_map>
 
 #include "platform/rtl/UString.h"
@@ -11,22 +10,14 @@ namespace web {
 
 namespace {
 
-// Splits the serialized description at its placeholders ("\xFF<n>", quotes included) and puts the
-// parts they name in their place.
-void JoinParts(std::string json, const TSharedParts& parts, TRenderedPage& page) {
-  const std::string opening{'"', TSharedParts::kMark};
-  size_t from = 0;
-  for (size_t at; (at = json.find(opening, from)) != std::string::npos;) {
-    const size_t close = json.find('"', at + 2);
-    if (close == std::string::npos) throw std::logic_error("unclosed placeholder");
-    const size_t index = std::stoul(json.substr(at + 2, close - at - 2));
-    if (index >= parts.Parts().size()) throw std::logic_error("unknown shared part");
-    page.own.back() += std::string_view(json).substr(from, at - from);
-    page.shared.push_back(parts.Parts()[index]);
-    page.own.emplace_back();
-    from = close + 1;
+// The serialized description with the shared parts its placeholders name put in their place.
+void JoinParts(std::string_view json, const TSharedParts& parts, TRenderedPage& page) {
+  const TPlaceholderCuts cuts = CutAtPlaceholders(json, parts.Parts().size());
+  page.own.back() += cuts.own.front();
+  for (size_t i = 0; i < cuts.placeholders.size(); ++i) {
+    page.shared.push_back(parts.Parts()[cuts.placeholders[i]]);
+    page.own.emplace_back(cuts.own[i + 1]);
   }
-  page.own.back() += std::string_view(json).substr(from);
 }
 
 // A page's own texts are mostly the same for every new page (the head, the form as designed): each

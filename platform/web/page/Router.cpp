@@ -8,9 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/web/session/Event.h"
 #include "platform/web/controls/Form.h"
 #include "platform/web/http/Gzip.h"
+#include "platform/web/page/EventRequest.h"
+#include "platform/web/session/Event.h"
+#include "platform/web/session/ImageAddress.h"
 #include "platform/web/session/Session.h"
 #include "platform/web/session/SessionManager.h"
 
@@ -25,6 +27,9 @@ HttpResponse MethodNotAllowed(const char* allowed) {
   response.headers.emplace_back("Allow", allowed);
   return response;
 }
+
+// The path of a request target: what stands before its query.
+std::string_view PathOf(std::string_view target) { return target.substr(0, target.find('?')); }
 
 bool Matches(const Event& event, const EventNumber& number) {
   return event.session == number.session && event.seq == number.seq;
@@ -55,8 +60,7 @@ void Router::Handle(const HttpRequest& request, Reply reply) {
 }
 
 void Router::Route(const HttpRequest& request, Reply& reply) {
-  std::string_view path = request.target;
-  path = path.substr(0, path.find('?'));
+  const std::string_view path = PathOf(request.target);
   if (path == "/event") {
     if (request.method != "POST") return reply(MethodNotAllowed("POST"));
     return PostEvent(request, std::move(reply));
@@ -65,7 +69,7 @@ void Router::Route(const HttpRequest& request, Reply& reply) {
   if (request.method != "GET" && request.method != "HEAD") return reply(MethodNotAllowed("GET, HEAD"));
   if (path == "/") return reply(request.method == "HEAD" ? PageHead(request) : NewPage(request));
   if (path.starts_with("/files/")) return reply(files_.Serve(path.substr(7), request));
-  if (path.starts_with("/image/")) return reply(Image(path.substr(7)));
+  if (path.starts_with(ImageAddress::kPrefix)) return reply(Image(path));
   if (path == "/runtime/runtime.js") {
     static const StaticContent script("text/javascript; charset=utf-8", std::string(RuntimeScript()));
     return reply(script.Answer(request));
@@ -98,16 +102,17 @@ HttpResponse Router::NewPage(const HttpRequest& request) {
 // A health check or a link preview asks for the page's headers alone: it gets them, and no session is
 // made for a page that nobody will show.
 HttpResponse Router::PageHead(const HttpRequest& request) {
-  HttpResponse head{200, "text/html; charset=utf-8", {}, {{"Vary", "Accept-Encoding"}}};
+  HttpResponse head{200, "text/html; charset=utf-8", {}, {{kVary, kVariesByEncoding}}};
   if (AcceptsGzip(request.acceptEncoding)) head.headers.emplace_back("Content-Encoding", "gzip");
   return head;
 }
 
 void Router::Refuse(const HttpRequest& request, HttpResponse refusal, Reply reply) {
-  const std::string_view target = request.target;
-  const auto number = request.method == "POST" && target.substr(0, target.find('?')) == "/event"
-                          ? EventNumberOf(target)
-                          : std::nullopt;
+  const bool isEvent = request.method == "POST" && PathOf(request.target) == "/event";
+  RefuseEvent(isEvent ? EventNumberOf(request.target) : std::nullopt, std::move(refusal), std::move(reply));
+}
+
+void Router::RefuseEvent(const std::optional<EventNumber>& number, HttpResponse refusal, Reply reply) {
   const auto session = number ? sessions_.Find(number->session) : nullptr;
   if (!session) return reply(std::move(refusal));
   session->Touch();
@@ -119,7 +124,7 @@ void Router::PostEvent(const HttpRequest& request, Reply reply) {
   // The number in the target is the one the event takes; a body that says otherwise is malformed.
   const auto number = EventNumberOf(request.target);
   if (!event || (number && !Matches(*event, *number)))
-    return Refuse(request, HttpResponse::Text(400, "Malformed event"), std::move(reply));
+    return RefuseEvent(number, HttpResponse::Text(400, "Malformed event"), std::move(reply));
   auto session = sessions_.Find(event->session);
   if (!session) return reply(SessionGone());
   session->Touch();
@@ -135,19 +140,10 @@ void Router::PostEvent(const HttpRequest& request, Reply reply) {
   session->Sequencer().Submit(seq, std::move(job), std::move(reply));
 }
 
-// rest: "<session>/<control>/<version>.jpg"
-HttpResponse Router::Image(std::string_view rest) {
-  const size_t first = rest.find('/');
-  const size_t second = first == std::string_view::npos ? first : rest.find('/', first + 1);
-  if (second == std::string_view::npos || rest.size() < second + 5 || rest.substr(rest.size() - 4) != ".jpg")
-    return HttpResponse::Text(404, "Not found");
-  const auto session = sessions_.Find(rest.substr(0, first));
-  const std::string control(rest.substr(first + 1, second - first - 1));
-  const std::string_view digits = rest.substr(second + 1, rest.size() - 4 - second - 1);
-  std::uint64_t version = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
-  if (!session || ec != std::errc() || end != digits.data() + digits.size()) return HttpResponse::Text(404, "Not found");
-  auto jpeg = session->Images().Find(control, version);
+HttpResponse Router::Image(std::string_view path) {
+  const auto address = ImageAddress::Of(path);
+  const auto session = address ? sessions_.Find(address->session) : nullptr;
+  auto jpeg = session ? session->Images().Find(address->control, address->version) : nullptr;
   if (!jpeg) return HttpResponse::Text(404, "Not found");
   HttpResponse response{200, "image/jpeg", {}, {{"Cache-Control", "private, max-age=3600"}}};
   // The file goes out as the store gives it, not copied: kept, or for a compact picture the server's

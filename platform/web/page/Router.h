@@ -4,13 +4,15 @@
 // /runtime/ the browser runtime. No sockets here: the connection hands requests in and writes the
 // answer it is given, possibly later and from another thread.
 
+#include <optional>
 #include <string_view>
 
 #include "platform/web/http/Http.h"
-#include "platform/web/page/PageRenderer.h"
 #include "platform/web/http/Reply.h"
 #include "platform/web/http/RequestHandler.h"
 #include "platform/web/http/StaticFiles.h"
+#include "platform/web/page/EventRequest.h"
+#include "platform/web/page/PageRenderer.h"
 
 namespace web {
 
@@ -32,8 +34,13 @@ private:
   void Route(const HttpRequest& request, Reply& reply);
   HttpResponse NewPage(const HttpRequest& request);
   HttpResponse PageHead(const HttpRequest& request);
+  // Reads the event off the request once and runs it in its session's order.
   void PostEvent(const HttpRequest& request, Reply reply);
-  HttpResponse Image(std::string_view rest);
+  // An event refused before it could run takes its place in its session's order when its target
+  // named a live session and a number, so the events after it run; any other refusal is answered
+  // at once.
+  void RefuseEvent(const std::optional<EventNumber>& number, HttpResponse refusal, Reply reply);
+  HttpResponse Image(std::string_view path);
 
   SessionManager& sessions_;
   StaticFiles files_;

@@ -1,11 +1,10 @@
 #pragma once
-// An event as the browser sends it to /event, and how it runs against a session. RunEvent is the
-// seam the tests use: a session and its form, no socket, no browser.
+// An event as the browser sends it to /event, and how it runs against a session. The router reads
+// it off the request (page/EventRequest.h); RunEvent is the seam the tests use: a session and its
+// form, no socket, no browser.
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,19 +26,6 @@ struct Event {
   std::int64_t dialog = 0;  // OnDialog: the dialog's id and the button's result
   int result = 0;
 };
-
-// An event's session and number, which its request target also carries
-// ("/event?session=<id>&seq=<n>"), so that a request whose body is refused can still be placed.
-struct EventNumber {
-  std::string session;
-  std::uint64_t seq = 0;
-};
-
-// The session and number of a request target; nullopt when either is missing or malformed.
-std::optional<EventNumber> EventNumberOf(std::string_view target);
-
-// The event of a request body; nullopt for anything malformed.
-std::optional<Event> DecodeEvent(std::string_view body);
 
 // Applies the browser's values, runs the handler, and answers with what changed (JSON), or with the
 // terminate page when the main form closed, or with the exception page when the session has no main

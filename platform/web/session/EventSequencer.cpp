@@ -25,11 +25,12 @@ void SendOne(Reply& reply, HttpResponse response) {
 
 HttpResponse SessionGone() { return HttpResponse::Text(410, "Session expired"); }
 
-// An event's exceptions are caught in two places. RunEvent catches its handler's, so the changes
-// the handler made so far still reach the browser, with a note that it failed. Anything else that
-// throws while the event is decoded into the form or answered is caught here: the browser gets 500,
-// the number counts as answered and the session's later events run. Requests that are not events
-// are caught in Router::Handle.
+// An event's exceptions are caught in two places. RunEvent catches what the browser's values and
+// the handler throw, so the changes the handler made so far still reach the browser, with a note
+// that it failed. Anything else that throws while the event runs or its answer is made is caught
+// here: the browser gets 500, the number counts as answered and the session's later events run.
+// What throws before an event reaches its sequencer, and requests that are not events, are caught
+// in Router::Handle.
 HttpResponse EventSequencer::Run(Job& job) {
   try {
     return job();

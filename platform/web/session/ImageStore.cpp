@@ -2,6 +2,7 @@
 
 #include "platform/web/controls/CompactPicture.h"
 #include "platform/web/controls/PictureJpegCache.h"
+#include "platform/web/session/ImageAddress.h"
 
 namespace web {
 
@@ -28,7 +29,7 @@ std::string ImageStore::publish(const std::string& control, Entry entry) {
   Entry& slot = entries_[control];
   forget(slot.cacheKey);
   slot = std::move(entry);
-  return "/image/" + sessionId_ + "/" + control + "/" + std::to_string(version) + ".jpg";
+  return ImageAddress{sessionId_, control, version}.Text();
 }
 
 void ImageStore::Clear() noexcept {
@@ -42,7 +43,7 @@ void ImageStore::forget(std::uint64_t cacheKey) const {
   if (jpegs_ && cacheKey != 0) jpegs_->Forget(cacheKey);
 }
 
-std::shared_ptr<const std::string> ImageStore::Find(const std::string& control, std::uint64_t version) const {
+std::shared_ptr<const std::string> ImageStore::Find(std::string_view control, std::uint64_t version) const {
   std::shared_ptr<const TCompactPicture> picture;
   std::uint64_t cacheKey = 0;
   {

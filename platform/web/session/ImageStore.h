@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace web {
 
@@ -24,14 +25,14 @@ public:
   ImageStore(const ImageStore&) = delete;
   ImageStore& operator=(const ImageStore&) = delete;
 
-  // Keeps the file and returns its new address; an empty file is removed and gives "".
+  // Keeps the file and returns its new address (ImageAddress); an empty file is removed and gives "".
   std::string Publish(const std::string& control, std::string jpeg);
   // Keeps the picture and returns its new address; its JPEG is made when asked for.
   std::string Publish(const std::string& control, std::shared_ptr<const TCompactPicture> picture);
   // Forgets every file (the session ended), the cache's copies too.
   void Clear() noexcept;
   // The file at that control and version, or nullptr.
-  std::shared_ptr<const std::string> Find(const std::string& control, std::uint64_t version) const;
+  std::shared_ptr<const std::string> Find(std::string_view control, std::uint64_t version) const;
 
 private:
   struct Entry {
