@@ -3,144 +3,26 @@
 
 #include "GzipTargets.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <string_view>
+#include <stdexcept>
 #include <thread>
 
 #include "LoadClient.h"
+#include "ServerProcess.h"
+#include "ToolOptions.h"
+#include "app/RoomList.h"
 #include "tests/web/Inflate.h"
 
 namespace load {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// A port below the kernel's ephemeral range, so the client's own connections cannot take it between
-// this probe and the server's bind; bound as the server binds, every local address.
-unsigned short FreePort() {
-  static std::atomic<unsigned> next{20000 + static_cast<unsigned>(getpid() * 7) % 12000};
-  net::io_context ioc;
-  for (;;) {
-    const auto port = static_cast<unsigned short>(next++ % 12000 + 20000);
-    boost::system::error_code ec;
-    tcp::acceptor probe(ioc);
-    probe.open(tcp::v6(), ec);
-    if (!ec) probe.set_option(net::ip::v6_only(false), ec);
-    if (!ec) {
-      probe.bind(tcp::endpoint(tcp::v6(), port), ec);
-    } else {
-      if (probe.is_open()) probe.close();
-      probe.open(tcp::v4(), ec);
-      if (!ec) probe.bind(tcp::endpoint(tcp::v4(), port), ec);
-    }
-    if (!ec) return port;
-  }
-}
-
-bool Listens(unsigned short port) {
-  net::io_context ioc;
-  tcp::socket socket(ioc);
-  boost::system::error_code ec;
-  socket.connect(Loopback(port), ec);
-  return !ec;
-}
-
-// One build of the server on a free port ("/port=N"), its start page going to a stand-in opener;
-// stopped with SIGTERM when this goes. A port taken between the probe and the bind is left for
-// another.
-class BuildUnderTest {
-public:
-  BuildUnderTest(const std::string& binary, std::string label) : label_(std::move(label)) {
-    char name[] = "/tmp/web-load-gzip-XXXXXX";
-    folder_ = mkdtemp(name);
-    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      port_ = FreePort();
-      start(binary);
-      for (int i = 0; i < 600 && !exited(); ++i) {
-        if (Listens(port_)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      stop();
-    }
-    std::ifstream log(folder_ / "stderr.txt");
-    std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
-    throw std::runtime_error(binary + " did not start");
-  }
-  ~BuildUnderTest() {
-    stop();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  BuildUnderTest(const BuildUnderTest&) = delete;
-  BuildUnderTest& operator=(const BuildUnderTest&) = delete;
-
-  const std::string& Label() const { return label_; }
-  unsigned short Port() const { return port_; }
-  int Pid() const { return pid_; }
-
-private:
-  void start(const std::string& binary) {
-    std::fflush(stdout);  // or the child writes it again
-    pid_ = fork();
-    if (pid_ != 0) return;
-    const std::string port = "/port=" + std::to_string(port_);
-    setenv("PATH", (folder_.string() + ":/usr/bin:/bin").c_str(), 1);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen((folder_ / "stderr.txt").c_str(), "w", stderr);
-    execl(binary.c_str(), binary.c_str(), port.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  bool exited() {
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
-    return pid_ <= 0;
-  }
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
-  std::string label_;
-  fs::path folder_;
-  unsigned short port_ = 0;
-  int pid_ = -1;
-};
-
-// The CPU time of every thread of the process, in ns, from the scheduler's own count
-// (/proc/<pid>/task/*/schedstat): finer than the clock ticks of /proc/<pid>/stat, which a few hundred
-// answers of a fraction of a millisecond would not move far.
-double CpuNs(int pid) {
-  double total = 0;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream stat(task.path() / "schedstat");
-    double ns = 0;
-    if (stat >> ns) total += ns;
-  }
-  return total;
-}
 
 // The sources of the requests: loopback addresses, each its own client to the server's caps.
 enum Block { kFillers = 10, kReaders = 20, kAttackers = 30, kHonest = 40 };
-
-// The new rooms a client address may make in an hour.
-constexpr int kRoomsPerAddress = 100;
 
 std::string EventRequest(const std::string& session, std::int64_t seq, const std::string& body, bool gzip) {
   return "POST /event?session=" + session + "&seq=" + std::to_string(seq) + " HTTP/1.1\r\nHost: localhost\r\n" +
@@ -163,7 +45,7 @@ std::string OpenSession(Client& client) {
 }
 
 // Pages opened on the list as it is, each ticked once, from a few client addresses.
-std::vector<std::string> OpenTickedSessions(const BuildUnderTest& server, int n) {
+std::vector<std::string> OpenTickedSessions(const ServerProcess& server, int n) {
   std::vector<std::string> sessions(static_cast<size_t>(n));
   constexpr int kThreads = 8;
   std::atomic<int> failed{0};
@@ -198,8 +80,8 @@ std::vector<std::string> RandomNames(int n) {
 
 // Creates the rooms, each hundred from a page of an address of its own: the server's share of new
 // rooms an address refuses none.
-void Fill(const BuildUnderTest& server, const std::vector<std::string>& names) {
-  const int fillers = static_cast<int>((names.size() + kRoomsPerAddress - 1) / kRoomsPerAddress);
+void Fill(const ServerProcess& server, const std::vector<std::string>& names) {
+  const int fillers = static_cast<int>((names.size() + MaxNewRoomsPerAddress - 1) / MaxNewRoomsPerAddress);
   constexpr int kThreads = 8;
   std::atomic<int> refused{0};
   std::vector<std::thread> threads;
@@ -208,8 +90,8 @@ void Fill(const BuildUnderTest& server, const std::vector<std::string>& names) {
     Client client(server.Port(), SourceAddress(kFillers, f).c_str());
     const std::string session = OpenSession(client);
     std::int64_t seq = 0;
-    const size_t end = std::min(names.size(), static_cast<size_t>(f + 1) * kRoomsPerAddress);
-    for (size_t i = static_cast<size_t>(f) * kRoomsPerAddress; i < end; ++i) {
+    const size_t end = std::min(names.size(), static_cast<size_t>(f + 1) * MaxNewRoomsPerAddress);
+    for (size_t i = static_cast<size_t>(f) * MaxNewRoomsPerAddress; i < end; ++i) {
       boost::json::object values;
       values["edRoom"] = names[i];
       ++seq;
@@ -224,7 +106,7 @@ void Fill(const BuildUnderTest& server, const std::vector<std::string>& names) {
       for (int f = t; f < fillers; f += kThreads) try {
           fillShare(f);
         } catch (const std::exception&) {
-          refused += kRoomsPerAddress;
+          refused += MaxNewRoomsPerAddress;
         }
     });
   for (auto& thread : threads) thread.join();
@@ -249,7 +131,7 @@ size_t DeflatedAtOnce(const std::string& text) {
 
 // One build, its sessions and its big answer.
 struct Side {
-  std::unique_ptr<BuildUnderTest> server;
+  std::unique_ptr<ServerProcess> server;
   std::string replayed;              // the session whose second tick carries the new rooms
   std::vector<std::string> readers;  // sessions whose second tick is their first such answer
   size_t nextReader = 0;
@@ -334,27 +216,19 @@ void Row(const char* what, double before, double after, const char* unit) {
 
 }  // namespace
 
-bool WantsGzipTargets(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]) == "--gzip") return true;
-  return false;
-}
+bool WantsGzipTargets(int argc, char** argv) { return ToolOptions(argc, argv, 1, {"--gzip"}).Has("--gzip"); }
 
 GzipTargetOptions ParseGzipTargets(int argc, char** argv) {
+  const ToolOptions given(argc, argv, 1, {"--gzip"});
   GzipTargetOptions o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string key = argv[i];
-    if (key == "--gzip" || i + 1 >= argc) continue;
-    const std::string value = argv[++i];
-    if (key == "--before") o.before = value;
-    else if (key == "--after") o.after = value;
-    else if (key == "--rooms") o.rooms = std::stoi(value);
-    else if (key == "--replays") o.replays = std::stoi(value);
-    else if (key == "--sessions") o.sessions = std::stoi(value);
-    else if (key == "--rounds") o.rounds = std::stoi(value);
-    else if (key == "--seconds") o.seconds = std::stoi(value);
-    else if (key == "--attackers") o.attackers = std::stoi(value);
-  }
+  given.Read("--before", o.before);
+  given.Read("--after", o.after);
+  given.Read("--rooms", o.rooms);
+  given.Read("--replays", o.replays);
+  given.Read("--sessions", o.sessions);
+  given.Read("--rounds", o.rounds);
+  given.Read("--seconds", o.seconds);
+  given.Read("--attackers", o.attackers);
   if (o.before.empty() || o.after.empty()) throw std::runtime_error("--gzip needs --before and --after");
   return o;
 }
@@ -368,7 +242,7 @@ int RunGzipTargets(const GzipTargetOptions& options) {
 
   for (int s = 0; s < 2; ++s) {
     Side& side = sides[s];
-    side.server = std::make_unique<BuildUnderTest>(binaries[s], labels[s]);
+    side.server = std::make_unique<ServerProcess>(binaries[s], labels[s]);
     // Opened on the empty list and ticked once; the next tick carries every new room.
     auto opened = OpenTickedSessions(*side.server, 1 + 2 * options.rounds * options.sessions);
     side.replayed = opened.front();

@@ -2,117 +2,18 @@
 
 #include "ImageTargets.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <regex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "LoadClient.h"
+#include "ServerProcess.h"
+#include "ToolOptions.h"
 
 namespace load {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// A port below the kernel's ephemeral range that no local address holds now.
-unsigned short UnusedPort() {
-  static unsigned next = 32000 + static_cast<unsigned>(getpid()) % 1000;
-  net::io_context ioc;
-  for (;;) {
-    const auto port = static_cast<unsigned short>(next++ % 8000 + 24000);
-    boost::system::error_code ec;
-    tcp::acceptor probe(ioc);
-    // Bound as the server binds: IPv6 taking IPv4 too, or IPv4 alone.
-    probe.open(tcp::v6(), ec);
-    if (!ec) probe.set_option(net::ip::v6_only(false), ec);
-    if (!ec) {
-      probe.bind(tcp::endpoint(tcp::v6(), port), ec);
-    } else {
-      if (probe.is_open()) probe.close();
-      probe.open(tcp::v4(), ec);
-      if (!ec) probe.bind(tcp::endpoint(tcp::v4(), port), ec);
-    }
-    if (!ec) return port;
-  }
-}
-
-// A server build on a port of its own, its start page given to a stand-in opener; stopped with
-// SIGTERM when this goes.
-class RunningServer {
-public:
-  explicit RunningServer(const std::string& binary) {
-    char name[] = "/tmp/web-load-images-XXXXXX";
-    folder_ = mkdtemp(name);
-    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
-    for (int attempt = 0; attempt < 5 && !start(binary); ++attempt) {
-    }
-    if (pid_ <= 0) throw std::runtime_error(binary + " did not start");
-  }
-  ~RunningServer() {
-    stop();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  RunningServer(const RunningServer&) = delete;
-  RunningServer& operator=(const RunningServer&) = delete;
-  int Pid() const { return pid_; }
-  unsigned short Port() const { return port_; }
-
-private:
-  // Starts the server on an unused port and waits until it listens; false when it exited (another
-  // process took the port first, say).
-  bool start(const std::string& binary) {
-    port_ = UnusedPort();
-    const std::string portArg = "/port=" + std::to_string(port_), path = folder_.string() + ":/usr/bin:/bin";
-    const std::string log = (folder_ / "stderr.txt").string();
-    std::fflush(stdout);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("PATH", path.c_str(), 1);
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen(log.c_str(), "w", stderr);
-      execl(binary.c_str(), binary.c_str(), portArg.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 600; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-      }
-      net::io_context ioc;
-      tcp::socket socket(ioc);
-      boost::system::error_code ec;
-      socket.connect(Loopback(port_), ec);
-      if (!ec) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    stop();
-    return false;
-  }
-  void stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
-  fs::path folder_;
-  unsigned short port_ = 0;
-  int pid_ = -1;
-};
 
 // 100 CJK characters, as UTF-8.
 std::string CjkRoomName() {
@@ -132,7 +33,7 @@ const char* const kKindNames[kKinds] = {"GET of the runtime", "GET of the pictur
 
 struct Side {
   const char* label;
-  std::unique_ptr<RunningServer> server;
+  std::unique_ptr<ServerProcess> server;
   std::unique_ptr<Client> client;
   std::string picture;                  // the picture's address
   std::size_t pictureBytes = 0;
@@ -148,10 +49,8 @@ void Prepare(Side& side) {
   boost::json::object values;
   values["edRoom"] = CjkRoomName();
   const Reply created = side.client->Post("/event", EventBody(session, 1, "Create", "OnClick", std::move(values)));
-  std::smatch match;
-  if (!std::regex_search(created.body, match, std::regex("\"src\":\"(/image/[^\"]+)\"")))
-    throw std::runtime_error(std::string(side.label) + ": no picture in " + created.body.substr(0, 200));
-  side.picture = match[1];
+  side.picture = ImageAddress(created.body);
+  if (side.picture.empty()) throw std::runtime_error(std::string(side.label) + ": no picture in " + created.body.substr(0, 200));
   const Reply picture = side.client->Get(side.picture);
   if (picture.status != 200) throw std::runtime_error(std::string(side.label) + ": picture status " + std::to_string(picture.status));
   side.pictureBytes = picture.body.size();
@@ -173,23 +72,20 @@ double Measure(Side& side, Kind kind, int n) {
 }  // namespace
 
 std::optional<ImageTargetOptions> ParseImageTargets(int argc, char** argv) {
+  const ToolOptions given(argc, argv);
   ImageTargetOptions o;
-  bool images = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--before") o.before = value;
-    else if (key == "--after") o.after = value;
-    else if (key == "--images") images = true, o.requests = std::stoi(value);
-    else if (key == "--rounds") o.rounds = std::stoi(value);
-  }
-  if (!images || o.before.empty() || o.after.empty() || o.requests < 1 || o.rounds < 1) return std::nullopt;
+  given.Read("--before", o.before);
+  given.Read("--after", o.after);
+  given.Read("--images", o.requests);
+  given.Read("--rounds", o.rounds);
+  if (!given.Has("--images") || o.before.empty() || o.after.empty() || o.requests < 1 || o.rounds < 1) return std::nullopt;
   return o;
 }
 
 int RunImageTargets(const ImageTargetOptions& options) {
   Side sides[2] = {{"before", {}, {}, {}, 0, {}}, {"after", {}, {}, {}, 0, {}}};
-  sides[0].server = std::make_unique<RunningServer>(options.before);
-  sides[1].server = std::make_unique<RunningServer>(options.after);
+  sides[0].server = std::make_unique<ServerProcess>(options.before, sides[0].label);
+  sides[1].server = std::make_unique<ServerProcess>(options.after, sides[1].label);
   for (Side& side : sides) Prepare(side);
   std::printf("%d requests of each kind a round, %d rounds; the picture of a room of 100 CJK characters: %zu and %zu bytes\n",
               options.requests, options.rounds, sides[0].pictureBytes, sides[1].pictureBytes);

@@ -1,17 +1,19 @@
 #pragma once
 // What the load tools share: the pages of the tests' HTTP client, a pool of threads that runs them,
-// latency samples and their percentiles, and the server's resident memory and CPU time read from
-// /proc.
+// latency samples and their percentiles, the picture's address in a Create's answer, and the
+// server's resident memory and CPU time read from /proc.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,6 +57,12 @@ inline long ResidentKiB(int pid) {
 }
 
 inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The QR picture's address in a Create's answer, or "".
+inline std::string ImageAddress(const std::string& body) {
+  std::smatch match;
+  return std::regex_search(body, match, std::regex("\"src\":\"(/image/[^\"]+)\"")) ? std::string(match[1]) : std::string();
+}
 
 // Source address number n of a block: 127.<block>.x.y, from 1.
 inline std::string SourceAddress(int block, int n) {
@@ -113,6 +121,20 @@ inline double CpuSeconds(int pid) {
     if (i == 15) stime = std::stoull(field);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time of every thread of the process, in ns, from the scheduler's own count
+// (/proc/<pid>/task/*/schedstat): finer than the clock ticks of /proc/<pid>/stat, which a few hundred
+// answers of a fraction of a millisecond would not move far.
+inline double CpuNs(int pid) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double ns = 0;
+    if (stat >> ns) total += ns;
+  }
+  return total;
 }
 
 }  // namespace load

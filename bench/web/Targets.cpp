@@ -2,20 +2,17 @@
 
 #include "Targets.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <latch>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "LoadClient.h"
+#include "ServerProcess.h"
+#include "app/RoomList.h"
 
 namespace load {
 
@@ -23,150 +20,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A port below the kernel's ephemeral range, so the client's own connections cannot take it
-// between this probe and the server's bind. The probe binds as the server does, every local
-// address (IPv6 taking IPv4 too, or IPv4 alone), so a port that any address of this machine holds
-// is passed over.
-unsigned short FreePort() {
-  static std::atomic<unsigned> next{20000 + static_cast<unsigned>(getpid()) % 8000};
-  net::io_context ioc;
-  for (;;) {
-    const auto port = static_cast<unsigned short>(next++ % 12000 + 20000);
-    boost::system::error_code ec;
-    tcp::acceptor probe(ioc);
-    probe.open(tcp::v6(), ec);
-    if (!ec) probe.set_option(net::ip::v6_only(false), ec);
-    if (!ec) {
-      probe.bind(tcp::endpoint(tcp::v6(), port), ec);
-    } else {
-      if (probe.is_open()) probe.close();
-      probe.open(tcp::v4(), ec);
-      if (!ec) probe.bind(tcp::endpoint(tcp::v4(), port), ec);
-    }
-    if (!ec) return port;
-  }
-}
-
-bool Listens(unsigned short port) {
-  net::io_context ioc;
-  tcp::socket socket(ioc);
-  boost::system::error_code ec;
-  socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
-  return !ec;
-}
-
-// A child process, ended with SIGTERM when this goes.
-class Process {
-public:
-  Process(const std::vector<std::string>& argv, const std::string& path, const std::string& log = "/dev/null") {
-    std::fflush(stdout);  // or the child writes it again
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      setenv("PATH", path.c_str(), 1);
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen(log.c_str(), "w", stderr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  int Pid() const { return pid_; }
-  bool Exited() {
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
-    return pid_ <= 0;
-  }
-
-private:
-  int pid_ = -1;
-};
-
-// A folder of its own, removed at the end.
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char name[] = "/tmp/web-load-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-void WaitUntilListening(unsigned short port, Process& process, const std::string& what) {
-  for (int i = 0; i < 600 && !process.Exited(); ++i) {
-    if (Listens(port)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  throw std::runtime_error(what + " did not start");
-}
-
-// The application server on a free port; its start page goes to a stand-in opener.
-class Server {
-public:
-  Server(const std::string& binary, std::string label) : label_(std::move(label)), port_(FreePort()) {
-    std::ofstream(folder_.path / "xdg-open") << "#!/bin/sh\nexit 0\n";
-    fs::permissions(folder_.path / "xdg-open", fs::perms::owner_all);
-    const std::string log = (folder_.path / "stderr.txt").string();
-    process_ = std::make_unique<Process>(std::vector<std::string>{binary, "/port=" + std::to_string(port_)},
-                                         folder_.path.string() + ":/usr/bin:/bin", log);
-    try {
-      WaitUntilListening(port_, *process_, binary);
-    } catch (const std::exception&) {
-      std::ifstream in(log);
-      std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-      throw;
-    }
-  }
-  const std::string& Label() const { return label_; }
-  unsigned short Port() const { return port_; }
-  int Pid() const { return process_->Pid(); }
-
-private:
-  std::string label_;
-  unsigned short port_;
-  TempFolder folder_;
-  std::unique_ptr<Process> process_;
-};
-
 // nginx serving one 12-byte file with the given number of workers.
 class Nginx {
 public:
   Nginx(const std::string& binary, int workers) : port_(FreePort()) {
+    const fs::path& folder = folder_.Path();
     // nginx's workers drop root: they must be able to read the file.
-    fs::permissions(folder_.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
-    fs::create_directories(folder_.path / "www");
-    std::ofstream(folder_.path / "www" / "hello.txt") << "Hello world\n";
-    const std::string dir = folder_.path.string();
-    std::ofstream(folder_.path / "nginx.conf")
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(folder / "www");
+    std::ofstream(folder / "www" / "hello.txt") << "Hello world\n";
+    const std::string dir = folder.string();
+    std::ofstream(folder / "nginx.conf")
         << "worker_processes " << workers << ";\ndaemon off;\npid " << dir << "/nginx.pid;\nerror_log " << dir << "/error.log;\n"
         << "events { worker_connections 4096; }\n"
         << "http { access_log off; keepalive_requests 100000000; keepalive_timeout 600s;\n"
         << "  server { listen 127.0.0.1:" << port_ << "; root " << dir << "/www; } }\n";
-    process_ = std::make_unique<Process>(
+    process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{binary, "-p", dir, "-e", dir + "/error.log", "-c", dir + "/nginx.conf"}, "/usr/bin:/bin");
-    WaitUntilListening(port_, *process_, "nginx");
+    if (!process_->WaitUntilListening(port_)) throw std::runtime_error("nginx did not start");
   }
   unsigned short Port() const { return port_; }
 
 private:
   unsigned short port_;
   TempFolder folder_;
-  std::unique_ptr<Process> process_;
+  std::unique_ptr<ChildProcess> process_;
 };
-
 
 // A page and the client thread it belongs to.
 struct Tab {
@@ -185,7 +65,7 @@ std::string RoomName(const std::string& prefix, int i) {
   return name;
 }
 
-Pages OpenPages(Pool& pool, const Server& server, int n, bool tickOnce) {
+Pages OpenPages(Pool& pool, const ServerProcess& server, int n, bool tickOnce) {
   Pages pages(static_cast<size_t>(n));
   const int failed = pool.Run(n, [&](int i) -> awaitable<void> {
     // A few hundred pages to a loopback source address, each page a place of its own: the server's
@@ -201,9 +81,6 @@ Pages OpenPages(Pool& pool, const Server& server, int n, bool tickOnce) {
   return pages;
 }
 
-// The new rooms the server lets one client address make in an hour.
-constexpr int kRoomsPerAddress = 100;
-
 // A loopback source address that no page that creates rooms used before.
 std::string FreshCreatorAddress() {
   static std::atomic<int> used{0};
@@ -212,12 +89,12 @@ std::string FreshCreatorAddress() {
 
 // Creates the rooms [from, to): each page makes no more than one client address may, from an
 // address of its own.
-void Fill(Pool& pool, const Server& server, int from, int to) {
-  const int fillers = (to - from + kRoomsPerAddress - 1) / kRoomsPerAddress;
+void Fill(Pool& pool, const ServerProcess& server, int from, int to) {
+  const int fillers = (to - from + MaxNewRoomsPerAddress - 1) / MaxNewRoomsPerAddress;
   pool.Run(fillers, [&](int f) -> awaitable<void> {
     Page page(pool.Context(static_cast<size_t>(f)).get_executor(), server.Port(), FreshCreatorAddress());
     co_await page.Open();
-    for (int i = from + f * kRoomsPerAddress; i < std::min(to, from + (f + 1) * kRoomsPerAddress); ++i) {
+    for (int i = from + f * MaxNewRoomsPerAddress; i < std::min(to, from + (f + 1) * MaxNewRoomsPerAddress); ++i) {
       boost::json::object values;
       values["edRoom"] = RoomName("ROOM ", i);
       co_await page.Event("Create", "OnClick", std::move(values));
@@ -227,12 +104,12 @@ void Fill(Pool& pool, const Server& server, int from, int to) {
 
 // The median server time of n Creates of new names, one after another.
 // Each hundred from a page of a fresh address, so the server's share of new rooms refuses none.
-double CreateMs(Pool& pool, const Server& server, const std::string& prefix, int n) {
+double CreateMs(Pool& pool, const ServerProcess& server, const std::string& prefix, int n) {
   std::vector<double> times;
   pool.Run(1, [&](int) -> awaitable<void> {
     std::shared_ptr<Page> page;
     for (int i = 0; i < n; ++i) {
-      if (i % kRoomsPerAddress == 0) {
+      if (i % MaxNewRoomsPerAddress == 0) {
         page = std::make_shared<Page>(pool.Context(0).get_executor(), server.Port(), FreshCreatorAddress());
         co_await page->Open();
       }
@@ -245,7 +122,7 @@ double CreateMs(Pool& pool, const Server& server, const std::string& prefix, int
 }
 
 // Resident KiB per idle page: n pages opened and ticked once, after a warm-up of a few.
-double KiBPerIdleSession(Pool& pool, const Server& server, int n, Pages& keep) {
+double KiBPerIdleSession(Pool& pool, const ServerProcess& server, int n, Pages& keep) {
   keep = OpenPages(pool, server, 16, true);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const long before = ResidentKiB(server.Pid());
@@ -262,7 +139,7 @@ struct TickRun {
 };
 
 // Every page ticks back to back for the time given.
-TickRun SaturatedTicks(Pool& pool, const Server& server, const Pages& pages, int seconds) {
+TickRun SaturatedTicks(Pool& pool, const ServerProcess& server, const Pages& pages, int seconds) {
   std::atomic<long> ticks{0};
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
   const double cpuBefore = CpuSeconds(server.Pid());
@@ -301,17 +178,14 @@ struct TickLatency {
   double p99 = 0, serverP99 = 0;
 };
 
-// The rooms the list holds at most.
-constexpr int kMaxRooms = 10000;
-
 // One page ticks every 10 ms for the time given, while `creators` other pages create new rooms of
 // 100 characters back to back, on a server whose list starts empty.
-TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int seconds, const std::string& prefix) {
+TickLatency TickUnderCreates(Pool& pool, const ServerProcess& server, int creators, int seconds, const std::string& prefix) {
   Pages pages = OpenPages(pool, server, creators + 1, true);
   // Each creator's pages, opened before anything is timed, one of an address of its own for each
   // share of new rooms, enough for the whole list: no Create is refused for its address and no page
   // is loaded while the ticks are timed. A creator moves on to its next page after a share.
-  const int pagesEach = creators > 0 ? (kMaxRooms / creators + kRoomsPerAddress - 1) / kRoomsPerAddress + 1 : 0;
+  const int pagesEach = creators > 0 ? (MaxRooms / creators + MaxNewRoomsPerAddress - 1) / MaxNewRoomsPerAddress + 1 : 0;
   std::vector<std::vector<std::shared_ptr<Page>>> creatorPages(static_cast<size_t>(creators),
                                                                std::vector<std::shared_ptr<Page>>(static_cast<size_t>(pagesEach)));
   if (creators > 0) {
@@ -350,7 +224,7 @@ TickLatency TickUnderCreates(Pool& pool, const Server& server, int creators, int
     pool.Run(creators, [&](int c) -> awaitable<void> {
       const auto& own = creatorPages[static_cast<size_t>(c)];
       for (int i = 0; !stop.load(); ++i) {
-        const size_t share = static_cast<size_t>(i / kRoomsPerAddress);
+        const size_t share = static_cast<size_t>(i / MaxNewRoomsPerAddress);
         if (share >= own.size() || !own[share]) break;
         boost::json::object values;
         values["edRoom"] = RoomName(prefix + std::to_string(c) + " ", i);
@@ -388,7 +262,7 @@ int RunTargets(const TargetOptions& options) {
   std::printf("%-66s %12s %12s\n", "", "before", "after");
   struct Side {
     std::string binary;
-    std::unique_ptr<Server> server;
+    std::unique_ptr<ServerProcess> server;
     double cpu0 = 0, cpu10k = 0, mem0 = 0, mem100 = 0, mem10k = 0, create10 = 0, create10k = 0, ticks100 = 0;
     TickLatency alone, underCreates;
   };
@@ -399,7 +273,7 @@ int RunTargets(const TargetOptions& options) {
     for (Side& side : sides) step(side);
   };
   for (int s = 0; s < 2; ++s) sides[s].binary = binaries[s];
-  for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<Server>(binaries[s], labels[s]);
+  for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<ServerProcess>(binaries[s], labels[s]);
 
   if (!options.onlyCreators) {
   // 0 rooms: idle memory.
@@ -452,11 +326,11 @@ int RunTargets(const TargetOptions& options) {
   // on those pages and on as many of a fresh, empty server, runs taken in turn, medians.
   both([&](Side& side) {
     const int count = 100 + 2 * options.creates;  // what the list holds by now
-    Fill(pool, *side.server, count, 10000 - options.creates);
+    Fill(pool, *side.server, count, MaxRooms - options.creates);
     side.create10k = CreateMs(pool, *side.server, "LARGE ", options.creates);
     Pages full, empty;
     side.mem10k = KiBPerIdleSession(pool, *side.server, options.idleSessions, full);
-    Server fresh(side.binary, side.server->Label());
+    ServerProcess fresh(side.binary, side.server->Label());
     KiBPerIdleSession(pool, fresh, options.idleSessions, empty);
     std::vector<double> cpu0, cpu10k;
     for (int run = 0; run < 3; ++run) {
@@ -478,7 +352,7 @@ int RunTargets(const TargetOptions& options) {
   // A page's tick alone, then while four sessions create new rooms as fast as they can, on fresh
   // servers that start empty.
   for (Side& side : sides) side.server.reset();
-  for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<Server>(binaries[s], labels[s]);
+  for (int s = 0; s < 2; ++s) sides[s].server = std::make_unique<ServerProcess>(binaries[s], labels[s]);
   both([&](Side& side) {
     side.alone = TickUnderCreates(pool, *side.server, 0, options.seconds, "");
     side.underCreates = TickUnderCreates(pool, *side.server, 4, options.seconds, "FAST ");

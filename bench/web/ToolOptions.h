@@ -1,8 +1,11 @@
 #pragma once
 // The load tools' command lines: "--name value" pairs, each read into a field of the tool's own
-// options. A name given twice keeps its last value; a last name without a value, and names a tool
-// does not read, are ignored.
+// options, and the words a tool names as standing alone ("--gzip"), anywhere among them. A name given
+// twice keeps its last value; a last name without a value, and names a tool does not read, are
+// ignored.
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,10 +16,21 @@ namespace load {
 
 class ToolOptions {
 public:
-  // The pairs from argv[first] on (a tool's leading words, such as a mode, come before first).
-  ToolOptions(int argc, char** argv, int first = 1) {
-    for (int i = first; i + 1 < argc; i += 2) values_[argv[i]] = argv[i + 1];
+  // The pairs from argv[first] on (a tool's leading words, such as a mode, come before first); a word
+  // among alone takes no value.
+  ToolOptions(int argc, char** argv, int first = 1, std::initializer_list<std::string_view> alone = {}) {
+    for (int i = first; i < argc;) {
+      if (std::find(alone.begin(), alone.end(), std::string_view(argv[i])) != alone.end()) {
+        values_[argv[i++]] = "";
+      } else {
+        if (i + 1 < argc) values_[argv[i]] = argv[i + 1];
+        i += 2;
+      }
+    }
   }
+
+  // The name was given (with a value, or standing alone).
+  bool Has(std::string_view name) const { return Find(name) != nullptr; }
 
   // Each sets target from the name's value when the name was given, and leaves it as it is when not.
   void Read(std::string_view name, std::string& target) const {

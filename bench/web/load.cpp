@@ -39,6 +39,7 @@
 #include "LoadClient.h"
 #include "Targets.h"
 #include "ToolOptions.h"
+#include "app/RoomList.h"
 
 using namespace load;
 
@@ -78,12 +79,6 @@ awaitable<void> Ticker(std::shared_ptr<Page> page, Clock::duration offset, const
     }
     next += kTick;
   }
-}
-
-// The QR image's address in a Create's answer, or "".
-std::string ImageAddress(const std::string& body) {
-  std::smatch match;
-  return std::regex_search(body, match, std::regex("\"src\":\"(/image/[^\"]+)\"")) ? std::string(match[1]) : std::string();
 }
 
 // Creates and joins a new room on its own page, then fetches its QR image.
@@ -199,9 +194,9 @@ int main(int argc, char** argv) {
       // The Creates run on pages of their own, spread over the measured time.
       for (int c = 0; c < options.creates; ++c) {
         auto& ioc = pool.Context(static_cast<size_t>(c));
-        // A hundred rooms an address: the server's share of new rooms per address refuses none.
+        // An address's share of rooms from each address: the server's cap of new rooms refuses none.
         const int room = created++;
-        auto page = std::make_shared<Page>(ioc.get_executor(), options.port, SourceAddress(6, room / 100));
+        auto page = std::make_shared<Page>(ioc.get_executor(), options.port, SourceAddress(6, room / MaxNewRoomsPerAddress));
         const auto offset = std::chrono::duration_cast<Clock::duration>(
             std::chrono::seconds(options.seconds) * (static_cast<double>(c) / options.creates));
         const std::string name = "LOAD ROOM " + std::to_string(room + 1);

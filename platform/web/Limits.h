@@ -74,6 +74,7 @@ struct ServerLimits {
   std::size_t maxSessions = limits::kMaxSessions;
   std::size_t maxSessionsPerAddress = limits::kMaxSessionsPerAddress;
   std::size_t maxConnectionsPerAddress = limits::kMaxConnectionsPerAddress;
+  std::size_t freeDescriptorsPercent = limits::kFreeDescriptorsPercent;
   std::chrono::steady_clock::duration readTimeout = limits::kReadTimeout;
   std::chrono::steady_clock::duration headerTimeout = limits::kHeaderTimeout;
   std::chrono::steady_clock::duration firstByteTimeout = limits::kFirstByteTimeout;

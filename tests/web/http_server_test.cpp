@@ -511,6 +511,24 @@ TEST(HttpServerLimitsTest, UnderDescriptorPressureTheOldestIdleConnectionsMakeRo
   EXPECT_EQ(response.result_int(), 404u);
 }
 
+// The share of descriptors kept free is the server's own: with all of them to be kept free, the
+// next connection finds too few and an idle one is closed for it, in a budget far from its end.
+TEST(HttpServerLimitsTest, TheFreeDescriptorShareIsTheServersOwn) {
+  web::ServerLimits limits;
+  limits.freeDescriptorsPercent = 100;
+  limits.firstByteTimeout = std::chrono::minutes(10);
+  TestServer test(limits);
+  ASSERT_LT(web::limits::kFreeDescriptorsPercent * testhttp::kRoomyDescriptorBudget / 100,
+            testhttp::kRoomyDescriptorBudget / 2) << "the defaults would close it too";
+  Client kept(test.Port(), "127.0.0.7");
+  ASSERT_EQ(kept.Get("/nothing").status, 404);
+  ASSERT_TRUE(WaitFor([&] { return test.server.Connections().OldestIdle(SIZE_MAX).size() == 1; }));
+  testhttp::net::io_context ioc;
+  auto newcomer = Silent(ioc, test.Port(), "127.0.0.8");
+  EXPECT_TRUE(ClosedWithoutAnswer(kept.Socket(), std::chrono::seconds(60)));
+  EXPECT_GE(test.server.ClosedForDescriptors(), 1u);
+}
+
 // With every descriptor in use, accepts fail while visitors wait in the backlog: the idle
 // connections that hold the descriptors are closed, oldest first, and a visitor is served.
 TEST(HttpServerLimitsTest, OutOfDescriptorsIdleConnectionsGiveWayToAVisitor) {

@@ -31,7 +31,7 @@ HttpServer::HttpServer(RequestHandler& handler, ConnectionSettings settings, std
     : handler_(handler),
       settings_(std::move(settings)),
       descriptorBudget_(descriptorBudget),
-      descriptorReserve_(std::max<std::size_t>(1, descriptorBudget * limits::kFreeDescriptorsPercent / 100)),
+      descriptorReserve_(std::max<std::size_t>(1, descriptorBudget * settings_.limits.freeDescriptorsPercent / 100)),
       // One address may hold at most a quarter of the descriptors: the rest stay for everyone else.
       connections_(std::min(settings_.limits.maxConnectionsPerAddress, descriptorBudget / 4)),
       accepting_(1),
@@ -82,7 +82,9 @@ void HttpServer::Start(unsigned threads) {
 
 void HttpServer::StopAccepting() {
   if (pool_.empty() || std::exchange(stopping_, true)) return;
-  // No new connection; every live one answers what it has read and closes, the rest close now.
+  // No new connection. Each live one decides on its own strand (Connection::Stop): one reading a
+  // body or answering answers and closes; one waiting for a request, or part way through a header
+  // block, closes now unless the client's bytes wait unread in its socket.
   // The acceptor's thread may be busy with a request: the table refuses what it still accepts.
   net::post(acceptor_.get_executor(), [this] {
     boost::system::error_code ec;

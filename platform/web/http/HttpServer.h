@@ -38,9 +38,10 @@ public:
   std::uint16_t LocalPort() const { return acceptor_.local_endpoint().port(); }
   // Starts the pool (at least one thread) and the acceptor's thread.
   void Start(unsigned threads);
-  // The stop's first step, which returns at once: no new connection; a connection that has read a
-  // request, or has bytes of one waiting unread in its socket, answers it and then closes; every
-  // other (waiting for a request, or part way through a header block) closes now.
+  // The stop's first step, which returns at once: no new connection. A connection reading a body
+  // or answering goes on, answers and then closes; one waiting for a request, or part way through
+  // a header block, closes now unless bytes the client sent wait unread in its socket (they came
+  // before the stop and are read and answered).
   void StopAccepting();
   // The stop's last step: waits for the connections to close (for at most the drain time), then
   // stops and joins the pool.

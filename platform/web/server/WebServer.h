@@ -42,8 +42,9 @@ public:
   // Starts the HTTP server's threads and the reaper's.
   void Start(unsigned threads);
   // No more reaping and no new connection; the events waiting for an earlier one are answered 503
-  // at once (they would hold the drain to its end); the requests already read are answered, for at
-  // most the drain time; then the pool is joined. Runs once.
+  // at once (they would hold the drain to its end); the requests already read, or whose bytes wait
+  // unread in their sockets, are answered, for at most the drain time; then the pool is joined. Runs
+  // once.
   void Stop();
   // Ends every session (after Stop: no request can reach one any more).
   void EndSessions() { sessions_.EndAll(); }
