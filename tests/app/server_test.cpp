@@ -23,6 +23,7 @@
 #include "tests/qrcode/ZbarOracle.h"
 #include "tests/support/WaitFor.h"
 #include "tests/web/Inflate.h"
+#include "tests/web/PictureJpegCacheTestPeer.h"
 
 namespace fs = std::filesystem;
 namespace json = boost::json;
@@ -187,7 +188,7 @@ TEST_F(ServerTest, AQrPictureIsServedAtItsOwnSessionsAddressAlone) {
 // gets the GET's length and no body), it is not made again; a new picture of the session gets a new
 // address, and the old one finds nothing.
 TEST_F(ServerTest, APictureFetchedAgainIsNotMadeAgainAndANewOneIsNeverAnsweredWithTheOld) {
-  const web::TPictureJpegCache& made = module_->Sessions()->PictureJpegs();
+  const web::TPictureJpegCache& made = web::PictureJpegCacheTestPeer::Of(*module_->Sessions());
   Page page = Open();
   const auto create = [&](const char* room) {
     const json::value answer = Event(page, "Create", "OnClick", {{"edRoom", room}});
@@ -197,24 +198,24 @@ TEST_F(ServerTest, APictureFetchedAgainIsNotMadeAgainAndANewOneIsNeverAnsweredWi
   const auto head = [&](const std::string& address) { return page.client->Send(testhttp::http::verb::head, address); };
   const std::string first = create("FIRST ROOM");
   ASSERT_FALSE(first.empty());
-  const std::uint64_t before = made.Made();
+  const std::uint64_t before = web::PictureJpegCacheTestPeer::Made(made);
   const auto got = page.client->Get(first);
   ASSERT_EQ(got.status, 200);
   EXPECT_EQ(qrtest::DecodeJpeg(got.body), std::vector<std::string>{"https://meet.jit.si/FIRST+ROOM"});
-  EXPECT_EQ(made.Made(), before + 1);
+  EXPECT_EQ(web::PictureJpegCacheTestPeer::Made(made), before + 1);
   EXPECT_EQ(page.client->Get(first).body, got.body);
   const auto asked = head(first);
   EXPECT_EQ(asked.status, 200);
   EXPECT_EQ(asked.contentType, "image/jpeg");
   EXPECT_EQ(asked.headers[testhttp::http::field::content_length], std::to_string(got.body.size()));
-  EXPECT_EQ(made.Made(), before + 1) << "fetched again or asked for by HEAD, the picture was made again";
+  EXPECT_EQ(web::PictureJpegCacheTestPeer::Made(made), before + 1) << "fetched again or asked for by HEAD, the picture was made again";
   // A HEAD first makes the file once; the GET after it is the same file.
   const std::string second = create("SECOND ROOM");
   ASSERT_NE(second, first);
   const auto headFirst = head(second);
   EXPECT_EQ(headFirst.status, 200);
   const auto secondGot = page.client->Get(second);
-  EXPECT_EQ(made.Made(), before + 2);
+  EXPECT_EQ(web::PictureJpegCacheTestPeer::Made(made), before + 2);
   EXPECT_EQ(headFirst.headers[testhttp::http::field::content_length], std::to_string(secondGot.body.size()));
   EXPECT_EQ(qrtest::DecodeJpeg(secondGot.body), std::vector<std::string>{"https://meet.jit.si/SECOND+ROOM"});
   EXPECT_EQ(page.client->Get(first).status, 404);

@@ -16,12 +16,14 @@
 #include "platform/web/controls/CompactPicture.h"
 #include "platform/web/controls/PictureJpegCache.h"
 #include "platform/web/session/ImageStore.h"
+#include "tests/web/PictureJpegCacheTestPeer.h"
 
 namespace {
 
 using web::ImageStore;
 using web::TCompactPicture;
 using web::TPictureJpegCache;
+using Peer = web::PictureJpegCacheTestPeer;
 
 // A two-colour bitmap of side cells x 6 pixels, its dark cells chosen by seed, like a QR symbol.
 void Pattern(graphics::TBitmap& bitmap, int cells, std::uint32_t seed) {
@@ -54,7 +56,7 @@ Picture MakePicture(int cells, std::uint32_t seed) {
 std::size_t BudgetFor(const std::vector<const Picture*>& pictures) {
   TPictureJpegCache measure(SIZE_MAX);
   for (const Picture* picture : pictures) measure.Jpeg(measure.NewKey(), *picture->compact);
-  return measure.Bytes();
+  return Peer::Bytes(measure);
 }
 
 TEST(PictureJpegCache, APictureAskedForAgainIsNotMadeAgainAndIsTheEncodersFile) {
@@ -63,15 +65,15 @@ TEST(PictureJpegCache, APictureAskedForAgainIsNotMadeAgainAndIsTheEncodersFile) 
   const auto key = cache.NewKey();
   const auto first = cache.Jpeg(key, *picture.compact);
   const auto second = cache.Jpeg(key, *picture.compact);
-  EXPECT_EQ(cache.Made(), 1u);
+  EXPECT_EQ(Peer::Made(cache), 1u);
   EXPECT_EQ(first, second) << "the kept file itself, not a copy";
   EXPECT_EQ(*first, picture.jpeg);
-  EXPECT_GT(cache.Bytes(), picture.jpeg.size());
+  EXPECT_GT(Peer::Bytes(cache), picture.jpeg.size());
   // Forgotten (its picture replaced), it is made again if asked for under the same key.
   cache.Forget(key);
-  EXPECT_EQ(cache.Bytes(), 0u);
+  EXPECT_EQ(Peer::Bytes(cache), 0u);
   EXPECT_EQ(*cache.Jpeg(key, *picture.compact), picture.jpeg);
-  EXPECT_EQ(cache.Made(), 2u);
+  EXPECT_EQ(Peer::Made(cache), 2u);
 }
 
 TEST(PictureJpegCache, AFullBudgetLetsTheLeastRecentlyAskedForGo) {
@@ -83,15 +85,15 @@ TEST(PictureJpegCache, AFullBudgetLetsTheLeastRecentlyAskedForGo) {
   cache.Jpeg(keyA, *a.compact);
   cache.Jpeg(keyB, *b.compact);
   cache.Jpeg(keyA, *a.compact);  // A is now the more recent
-  EXPECT_EQ(cache.Made(), 2u);
+  EXPECT_EQ(Peer::Made(cache), 2u);
   EXPECT_EQ(*cache.Jpeg(keyC, *c.compact), c.jpeg);  // B goes
-  EXPECT_EQ(cache.Made(), 3u);
-  EXPECT_LE(cache.Bytes(), budget);
+  EXPECT_EQ(Peer::Made(cache), 3u);
+  EXPECT_LE(Peer::Bytes(cache), budget);
   EXPECT_EQ(*cache.Jpeg(keyA, *a.compact), a.jpeg);
-  EXPECT_EQ(cache.Made(), 3u) << "A was kept";
+  EXPECT_EQ(Peer::Made(cache), 3u) << "A was kept";
   EXPECT_EQ(*cache.Jpeg(keyB, *b.compact), b.jpeg);
-  EXPECT_EQ(cache.Made(), 4u) << "B was the least recently asked for";
-  EXPECT_LE(cache.Bytes(), budget);
+  EXPECT_EQ(Peer::Made(cache), 4u) << "B was the least recently asked for";
+  EXPECT_LE(Peer::Bytes(cache), budget);
 }
 
 TEST(PictureJpegCache, AFileLargerThanTheBudgetIsServedAndNotKept) {
@@ -102,9 +104,9 @@ TEST(PictureJpegCache, AFileLargerThanTheBudgetIsServedAndNotKept) {
   EXPECT_EQ(*cache.Jpeg(keyLarge, *large.compact), large.jpeg);
   // The small one stays: the large one took nothing.
   cache.Jpeg(keySmall, *small.compact);
-  EXPECT_EQ(cache.Made(), 2u);
+  EXPECT_EQ(Peer::Made(cache), 2u);
   EXPECT_EQ(*cache.Jpeg(keyLarge, *large.compact), large.jpeg);
-  EXPECT_EQ(cache.Made(), 3u);
+  EXPECT_EQ(Peer::Made(cache), 3u);
 }
 
 // Two sessions' stores number their pictures alike (the first of each is version 1): the one cache
@@ -119,22 +121,22 @@ TEST(PictureJpegCache, AReplacedPictureIsNeverAnsweredWithTheFileItReplaced) {
   ASSERT_EQ(address.substr(address.rfind('/')), theirAddress.substr(theirAddress.rfind('/')));
   ASSERT_EQ(*mine.Find("QrCodeImage", 1), first.jpeg);
   EXPECT_EQ(*theirs.Find("QrCodeImage", 1), others.jpeg);
-  const std::size_t bothKept = cache->Bytes();
+  const std::size_t bothKept = Peer::Bytes(*cache);
 
   const std::string replaced = mine.Publish("QrCodeImage", second.compact);
   ASSERT_NE(replaced, address);
   EXPECT_EQ(mine.Find("QrCodeImage", 1), nullptr);
-  EXPECT_LT(cache->Bytes(), bothKept) << "the replaced picture's file goes with it";
+  EXPECT_LT(Peer::Bytes(*cache), bothKept) << "the replaced picture's file goes with it";
   EXPECT_EQ(*mine.Find("QrCodeImage", 2), second.jpeg);
   EXPECT_EQ(*theirs.Find("QrCodeImage", 1), others.jpeg);
-  EXPECT_EQ(cache->Made(), 3u);
+  EXPECT_EQ(Peer::Made(*cache), 3u);
 
   // A file published in its place takes the address on; the session's end frees the cache's copies.
   mine.Publish("QrCodeImage", std::string("\xFF\xD8 a file"));
   EXPECT_EQ(*mine.Find("QrCodeImage", 3), "\xFF\xD8 a file");
   theirs.Clear();
   EXPECT_EQ(theirs.Find("QrCodeImage", 1), nullptr);
-  EXPECT_EQ(cache->Bytes(), 0u);
+  EXPECT_EQ(Peer::Bytes(*cache), 0u);
 }
 
 // Pool threads fetch pictures while a session replaces them; run under ThreadSanitizer too. Every
@@ -176,7 +178,7 @@ TEST(PictureJpegCache, ThreadsFetchWhilePicturesAreReplaced) {
   for (auto& reader : readers) reader.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_GE(served.load(), 4);
-  EXPECT_LE(cache->Bytes(), BudgetFor(three));
+  EXPECT_LE(Peer::Bytes(*cache), BudgetFor(three));
 }
 
 }  // namespace

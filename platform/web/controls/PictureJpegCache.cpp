@@ -51,9 +51,4 @@ void TPictureJpegCache::forget(Order::iterator kept) {
   order_.erase(kept);
 }
 
-std::size_t TPictureJpegCache::Bytes() const {
-  std::lock_guard lock(mutex_);
-  return bytes_;
-}
-
 }  // namespace web

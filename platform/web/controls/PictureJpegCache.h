@@ -33,12 +33,8 @@ public:
   // The picture under key is gone (replaced, or its session ended): its file goes too.
   void Forget(std::uint64_t key);
 
-  // What the kept files take now, their bookkeeping included; at most the budget.
-  std::size_t Bytes() const;
-  // The files made since the start (each a miss).
-  std::uint64_t Made() const { return made_.load(std::memory_order_relaxed); }
-
 private:
+  friend struct PictureJpegCacheTestPeer;  // the tests' view of what is kept and how often a file was made
   struct Kept {
     std::uint64_t key;
     std::shared_ptr<const std::string> jpeg;
@@ -49,7 +45,7 @@ private:
 
   const std::size_t budget_;
   std::atomic<std::uint64_t> nextKey_{1};
-  std::atomic<std::uint64_t> made_{0};
+  std::atomic<std::uint64_t> made_{0};  // the files made since the start (each a miss)
   mutable std::mutex mutex_;
   Order order_;
   std::unordered_map<std::uint64_t, Order::iterator> byKey_;

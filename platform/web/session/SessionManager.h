@@ -38,8 +38,6 @@ public:
   std::size_t Count() const;
   std::size_t CountOf(const ClientAddress& client) const;
   const ServerLimits& Limits() const { return limits_; }
-  // The JPEG files of the sessions' pictures that the server keeps.
-  const TPictureJpegCache& PictureJpegs() const { return *jpegs_; }
 
   // Removes the sessions not heard from within the idle time (their forms and modules freed, their
   // waiting events answered 410), and those ended long enough ago; answers the events that waited
@@ -53,6 +51,8 @@ public:
   void EndAll();
 
 private:
+  friend struct PictureJpegCacheTestPeer;  // the tests' view of the server's kept pictures
+
   struct Entry {
     std::shared_ptr<TUniGUISession> session;
     ClientAddress client;
