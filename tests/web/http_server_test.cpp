@@ -526,7 +526,8 @@ TEST(HttpServerLimitsTest, TheFreeDescriptorShareIsTheServersOwn) {
   testhttp::net::io_context ioc;
   auto newcomer = Silent(ioc, test.Port(), "127.0.0.8");
   EXPECT_TRUE(ClosedWithoutAnswer(kept.Socket(), std::chrono::seconds(60)));
-  EXPECT_GE(test.server.ClosedForDescriptors(), 1u);
+  // Counted on the connection's own strand, which may come to it after the visitor saw the close.
+  EXPECT_TRUE(WaitFor([&] { return test.server.ClosedForDescriptors() >= 1; }));
 }
 
 // With every descriptor in use, accepts fail while visitors wait in the backlog: the idle
