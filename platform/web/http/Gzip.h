@@ -40,8 +40,9 @@ std::vector<std::shared_ptr<const std::string>> JoinGzip(const std::vector<std::
 // The text as one gzip member.
 std::string Gzip(std::string_view text, GzipEffort effort);
 
-// Texts that many answers carry one after another (a list's blocks of items), compressed together
-// once, on first use, as one piece for every answer in gzip. Any thread may use it.
+// Texts that many answers carry one after another (a list's blocks of items, a page's shared part),
+// compressed together once, on first use, as one piece for every answer in gzip. Any thread may use
+// it.
 class TSharedGzip {
 public:
   explicit TSharedGzip(std::vector<std::shared_ptr<const std::string>> parts) : parts_(std::move(parts)) {}

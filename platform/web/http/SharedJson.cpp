@@ -23,12 +23,8 @@ std::string InertJson(const boost::json::value& value) {
   return out;
 }
 
-TSharedJson::TSharedJson(const boost::json::value& value) : text_(std::make_shared<const std::string>(InertJson(value))) {}
-
-std::shared_ptr<const GzipPiece> TSharedJson::Gzipped() const {
-  std::call_once(compressed_, [this] { gzipped_ = std::make_shared<const GzipPiece>(CompressPiece(*text_, GzipEffort::Once)); });
-  return gzipped_;
-}
+TSharedJson::TSharedJson(const boost::json::value& value)
+    : shared_({std::make_shared<const std::string>(InertJson(value))}) {}
 
 boost::json::string TSharedParts::Placeholder(std::shared_ptr<const TSharedJson> part) {
   parts_.push_back(std::move(part));

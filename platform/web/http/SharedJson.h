@@ -3,7 +3,6 @@
 // and joined into each page where its description holds a placeholder.
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +23,11 @@ class TSharedJson {
 public:
   explicit TSharedJson(const boost::json::value& value);
 
-  const std::shared_ptr<const std::string>& Text() const { return text_; }
-  std::shared_ptr<const GzipPiece> Gzipped() const;
+  const std::shared_ptr<const std::string>& Text() const { return shared_.Parts().front(); }
+  std::shared_ptr<const GzipPiece> Gzipped() const { return shared_.Piece(); }
 
 private:
-  std::shared_ptr<const std::string> text_;
-  mutable std::once_flag compressed_;
-  mutable std::shared_ptr<const GzipPiece> gzipped_;
+  TSharedGzip shared_;
 };
 
 // The shared parts of one page's description, in the order their placeholders were handed out. A
