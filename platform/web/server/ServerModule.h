@@ -55,7 +55,8 @@ public:
   // Start-up up to and including the stored settings (tests stop here).
   void Prepare(const std::vector<std::string>& arguments);
   // The rest of start-up: OnBeforeInit, sessions and folders, then the listener. Throws when the
-  // port cannot be used, with the system's reason as its text. Port 0 is bound first, so that OnBeforeInit sees the port taken.
+  // port cannot be used, with the system's reason as its text. Port 0 is bound first, so that
+  // OnBeforeInit sees the port taken.
   void Start();
   // Stops listening, ends every session, then runs OnDestroy. Runs once.
   void Shutdown();
