@@ -10,9 +10,7 @@
 'use strict';
 const http = require('node:http');
 const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { spawn } = require('node:child_process');
+const { startServer } = require('../../tests/browser/harness');
 
 function request(port, source, method, target, body) {
   return new Promise((resolve, reject) => {
@@ -74,35 +72,11 @@ async function inBatches(count, width, work) {
   }
 }
 
-async function startServer(binary) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'memory-targets-'));
-  fs.writeFileSync(path.join(folder, 'xdg-open'), '#!/bin/sh\nexit 0\n', { mode: 0o755 });
-  for (;;) {
-    const port = 20000 + Math.floor(Math.random() * 12000);
-    const child = spawn(binary, [`/port=${port}`], { env: { ...process.env, PATH: `${folder}:/usr/bin:/bin` },
-      stdio: ['ignore', 'ignore', 'pipe'] });
-    let log = '';
-    child.stderr.on('data', (d) => { log += d; });
-    for (let i = 0; i < 200 && child.exitCode === null; ++i) {
-      if (log.includes('Listening on port')) return { child, port, folder };
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    child.kill('SIGTERM');
-  }
-}
-
-async function stopServer(server) {
-  const exited = new Promise((r) => server.child.on('exit', r));
-  server.child.kill('SIGTERM');
-  await exited;
-  fs.rmSync(server.folder, { recursive: true, force: true });
-}
-
 async function qrTarget(binary) {
-  const server = await startServer(binary);
+  const server = await startServer([], binary);
   await (await new Page(server.port, '127.0.0.1').open()).event('UniTimer1', 'OnTimer');
-  const before = residentKb(server.child.pid);
-  const cpuBefore = cpuSeconds(server.child.pid);
+  const before = residentKb(server.pid);
+  const cpuBefore = cpuSeconds(server.pid);
   await inBatches(1000, 16, async (i) => {
     const page = await new Page(server.port, `127.0.1.${1 + Math.floor(i / 100)}`).open();
     const answer = JSON.parse(await page.event('Create', 'OnClick', { edRoom: cjkName(i) }));
@@ -110,14 +84,14 @@ async function qrTarget(binary) {
     const image = await request(server.port, page.source, 'GET', set.props.src);
     if (image.status !== 200) throw new Error(`image answered ${image.status}`);
   });
-  const after = residentKb(server.child.pid);
-  const cpu = (cpuSeconds(server.child.pid) - cpuBefore) / 1000;
-  await stopServer(server);
+  const after = residentKb(server.pid);
+  const cpu = (cpuSeconds(server.pid) - cpuBefore) / 1000;
+  await server.stop();
   return { growthMiB: (after - before) / 1024, cpu };
 }
 
 async function appendTarget(binary) {
-  const server = await startServer(binary);
+  const server = await startServer([], binary);
   const pages = [];
   await inBatches(200, 16, async (i) => { pages[i] = await new Page(server.port, '127.0.2.1').open(); });
   await inBatches(200, 16, (i) => pages[i].event('UniTimer1', 'OnTimer'));
@@ -125,32 +99,32 @@ async function appendTarget(binary) {
     const creator = await new Page(server.port, `127.0.3.${1 + a}`).open();
     for (let r = 0; r < 100; ++r) await creator.event('Create', 'OnClick', { edRoom: listName(a * 100 + r) });
   });
-  const before = residentKb(server.child.pid);
+  const before = residentKb(server.pid);
   let bytes = 0;
-  const cpuBefore = cpuSeconds(server.child.pid);
+  const cpuBefore = cpuSeconds(server.pid);
   await inBatches(200, 16, async (i) => {
     const answer = await pages[i].event('UniTimer1', 'OnTimer');
     bytes += Buffer.byteLength(answer);
   });
-  const tickCpu = (cpuSeconds(server.child.pid) - cpuBefore) / 200;
-  const after = residentKb(server.child.pid);
-  await stopServer(server);
+  const tickCpu = (cpuSeconds(server.pid) - cpuBefore) / 200;
+  const after = residentKb(server.pid);
+  await server.stop();
   return { perSessionKb: (after - before) / 200, answerKb: bytes / 200 / 1024, tickCpu };
 }
 
-module.exports = { Page, startServer, stopServer, cjkName };
+module.exports = { Page, cjkName };
 
 // 100,000 pages open (2,000 from each of 50 addresses): how long the server takes from SIGTERM to
 // its exit.
 async function stopTarget(binary) {
-  const server = await startServer(binary);
+  const server = await startServer([], binary);
   let opened = 0;
   await inBatches(100000, 64, async (i) => {
     const page = await request(server.port, `127.0.4.${1 + Math.floor(i / 2000)}`, 'GET', '/');
     if (page.status === 200) ++opened;
   });
   const started = process.hrtime.bigint();
-  await stopServer(server);
+  await server.stop();
   return { seconds: Number(process.hrtime.bigint() - started) / 1e9, opened };
 }
 

@@ -8,14 +8,13 @@
 // read from /proc (the scheduler's run time). Medians of runs taken in turn on the two builds.
 'use strict';
 
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const zlib = require('node:zlib');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-const { recordScriptsAndStyles } = require('../../tests/browser/harness');
+const { recordScriptsAndStyles, startServer } = require('../../tests/browser/harness');
 
 const paintOnly = process.argv.includes('--paint');
 const emptyOnly = process.argv.includes('--empty');
@@ -31,20 +30,10 @@ const RUNS = Number(process.env.RUNS || 3);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const roomName = (prefix, i) => `${prefix}${i} `.padEnd(100, 'X');
 
-async function startServer(binary, label) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'page-targets-'));
-  fs.writeFileSync(path.join(dir, 'xdg-open'), '#!/bin/sh\nexit 0\n', { mode: 0o755 });
-  for (let attempt = 0; ; ++attempt) {
-    const port = 20000 + Math.floor(Math.random() * 12000);
-    const child = spawn(binary, [`/port=${port}`], { env: { ...process.env, PATH: `${dir}:${process.env.PATH}` }, stdio: ['ignore', 'ignore', 'pipe'] });
-    let stderr = '';
-    child.stderr.on('data', (chunk) => { stderr += chunk; });
-    while (!stderr.includes(`Listening on port ${port}`) && child.exitCode === null) await new Promise((r) => setTimeout(r, 50));
-    if (child.exitCode === null) {
-      return { label, port, pid: child.pid, url: `http://127.0.0.1:${port}/`, stop: () => { child.kill('SIGTERM'); fs.rmSync(dir, { recursive: true, force: true }); } };
-    }
-    if (attempt > 5) throw new Error(`${label} did not start: ${stderr}`);
-  }
+// A build's server on a port of its own, started as the browser tests start theirs.
+async function startSide(binary, label) {
+  const server = await startServer([], binary);
+  return { ...server, label, url: `http://127.0.0.1:${server.port}/` };
 }
 
 // The CPU time of every thread of the process, in nanoseconds from the scheduler (finer than the
@@ -188,7 +177,7 @@ function row(what, before, after, unit = '') {
 }
 
 async function main() {
-  const sides = [await startServer(oldBinary, 'before'), await startServer(newBinary, 'after')];
+  const sides = [await startSide(oldBinary, 'before'), await startSide(newBinary, 'after')];
   try {
     console.log(`${''.padEnd(64)} ${'before'.padStart(12)} ${'after'.padStart(12)}`);
     const both = async (step) => { const out = []; for (const s of sides) out.push(await step(s)); return out; };
@@ -266,7 +255,7 @@ async function main() {
     row('second load: scripts and styles fetched whole again', second[0].fetched, second[1].fetched);
     row('second load: answered 304', second[0].revalidated, second[1].revalidated);
   } finally {
-    for (const s of sides) s.stop();
+    for (const s of sides) await s.stop();
   }
 }
 

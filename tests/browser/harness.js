@@ -30,34 +30,37 @@ function freePort() {
   });
 }
 
-// One start of the server on `port`: resolves once it says it listens there, or once it has exited
-// (its exit code and what it said). A server that does neither within a generous while is killed.
-function startOnPort(port, extraArgs, env) {
-  const child = spawn(serverBinary, [`/port=${port}`, ...extraArgs], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+// One run of a server program with these arguments: resolves once it says it listens (`port`, the
+// one it names), or once it has exited (`code`, `signal`); either way with the `child`, its `exited`
+// promise and `stderr()`, what it has said so far. A program that does neither within a generous
+// while is killed.
+function launch(binary, args, env) {
+  const child = spawn(binary, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
-  const started = new Promise((resolve) => {
+  return new Promise((resolve) => {
     const stuck = setTimeout(() => child.kill('SIGKILL'), 120000);
     child.stderr.on('data', (chunk) => {
       stderr += chunk;
-      if (stderr.includes(`Listening on port ${port}\n`)) {
+      const listening = /^Listening on port (\d+)\n/m.exec(stderr);
+      if (listening) {
         clearTimeout(stuck);
-        resolve({ child, exited, stderr: () => stderr });
+        resolve({ child, exited, port: Number(listening[1]), stderr: () => stderr });
       }
     });
     exited.then(({ code, signal }) => {
       clearTimeout(stuck);
-      resolve({ code, signal, stderr: () => stderr });
+      resolve({ child, exited, code, signal, stderr: () => stderr });
     });
   });
-  return started;
 }
 
 // Starts the server on a free port with /port=N; when another process took that port first (the
 // server says it cannot bind it and exits), it starts again on another. Each start has its own
 // stand-in opener, so the addresses recorded are those of the server that runs. Rejects (the test
-// fails) when the server does not start for any other reason.
-async function startServer(extraArgs = []) {
+// fails) when the server does not start for any other reason. binary: another build (the benchmarks
+// compare two).
+async function startServer(extraArgs = [], binary = serverBinary) {
   const folders = [];
   const removeFolders = () => folders.forEach((dir) => fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5 }));
   for (let attempt = 1; ; ++attempt) {
@@ -66,11 +69,12 @@ async function startServer(extraArgs = []) {
     const opened = path.join(dir, 'opened.txt');
     fs.writeFileSync(path.join(dir, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
     const port = await freePort();
-    const started = await startOnPort(port, extraArgs, { ...process.env, PATH: `${dir}:${process.env.PATH}` });
-    if (started.child) {
+    const started = await launch(binary, [`/port=${port}`, ...extraArgs], { ...process.env, PATH: `${dir}:${process.env.PATH}` });
+    if (started.port !== undefined) {
       const { child, exited } = started;
       return {
         port,
+        pid: child.pid,
         url: `http://localhost:${port}/`,
         openedAddresses: () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
         stderr: started.stderr,
@@ -176,4 +180,4 @@ async function recordScriptsAndStyles(context, page) {
   return () => [...requests.values()].filter((r) => /\.(js|css)$/.test(r.path || ''));
 }
 
-module.exports = { serverBinary, startServer, startBrowser, serverAndBrowser, settled, readQrCodes, recordScriptsAndStyles, repo };
+module.exports = { serverBinary, launch, startServer, startBrowser, serverAndBrowser, settled, readQrCodes, recordScriptsAndStyles, repo };

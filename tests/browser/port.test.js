@@ -5,13 +5,12 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { serverBinary } = require('./harness');
+const { serverBinary, launch } = require('./harness');
 
 // Runs the program with `args` and a stand-in opener that records the start page address. Resolves
 // once the program says it listens (`port`) or has exited (`code`); a program that does neither
@@ -21,27 +20,12 @@ async function run(args) {
   const record = path.join(dir, 'opened.txt');
   // Written whole and then renamed, so a reader never sees half of it.
   fs.writeFileSync(path.join(dir, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > '${record}.part' && mv '${record}.part' '${record}'\n`, { mode: 0o755 });
-  const child = spawn(serverBinary, args, { env: { ...process.env, PATH: `${dir}:${process.env.PATH}` }, stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
-  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
-  const outcome = await new Promise((resolve) => {
-    const stuck = setTimeout(() => child.kill('SIGKILL'), 120000);
-    child.stderr.on('data', (chunk) => {
-      stderr += chunk;
-      const listening = /^Listening on port (\d+)\n/m.exec(stderr);
-      if (listening) {
-        clearTimeout(stuck);
-        resolve({ port: Number(listening[1]) });
-      }
-    });
-    exited.then(({ code }) => {
-      clearTimeout(stuck);
-      resolve({ code });
-    });
-  });
+  const { child, exited, port, code, stderr } =
+    await launch(serverBinary, args, { ...process.env, PATH: `${dir}:${process.env.PATH}` });
   return {
-    ...outcome,
-    stderr: () => stderr,
+    port,
+    code,
+    stderr,
     // The start page address; the opener runs in the background, so it may come after the program
     // has exited.
     async startPage() {
