@@ -268,6 +268,13 @@ function misplacedButtons(layer) {
   });
 }
 
+// A dialog answered from the keyboard, and the page's answer to it in.
+async function answerWithEscape(page, layer) {
+  await page.keyboard.press('Escape');
+  await layer.waitFor({ state: 'detached' });
+  await settled(page);
+}
+
 // The layers with buttons, each brought up on a page zoomed in; the notice comes last, for it ends
 // the page.
 const BUTTONED_LAYERS = [
@@ -283,11 +290,7 @@ const BUTTONED_LAYERS = [
       await question.waitFor();
       return question;
     },
-    async dismiss(page, layer) {
-      await page.keyboard.press('Escape');
-      await layer.waitFor({ state: 'detached' });
-      await settled(page);
-    },
+    dismiss: answerWithEscape,
   },
   {
     what: 'the dialog after a refused event',
@@ -299,11 +302,7 @@ const BUTTONED_LAYERS = [
       await refused.waitFor();
       return refused;
     },
-    async dismiss(page, layer) {
-      await page.keyboard.press('Escape');
-      await layer.waitFor({ state: 'detached' });
-      await settled(page);
-    },
+    dismiss: answerWithEscape,
   },
   {
     what: 'the notice of a lost session',
